@@ -1,0 +1,24 @@
+# Front door. `make play` and `make test` set up a fresh Debian machine themselves.
+BUILD ?= build
+JOBS  ?= $(shell nproc)
+
+.PHONY: deps build play test bench clean
+
+deps:
+	@scripts/install-deps
+
+build: deps
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS)
+
+play: build
+	$(BUILD)/glacimel
+
+test: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
+
+bench: build
+	@if [ -x $(BUILD)/glacimel_bench ]; then $(BUILD)/glacimel_bench; else echo "no benchmarks yet"; fi
+
+clean:
+	rm -rf $(BUILD)

@@ -1,0 +1,93 @@
+// Input model: pointer, touches and keys, fed once per frame by an InputSource.
+//
+// Index
+//   KeyCode, TouchPhase, Touch    plain input records
+//   InputEvent                    what a source delivers (pointer down/move/up, key down/up)
+//   InputSource                   interface: platform backends and the scripted test source
+//   ScriptedInputSource           queue events at frames; used by tests and the autoplay bot
+//   Input                         static state the game reads (GetKeyDown, touches, mouse)
+//
+// Coordinates are window pixels with the origin at the bottom-left (y up), like the
+// interface's screen space. The mouse counts as touch 0 when no real touch is down.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+#include "engine/math/math.h"
+
+namespace eng {
+
+enum class KeyCode : int { None = 0, Escape, Space, Return, F11, Backspace, A, D, S, W, Left, Right, Up, Down };
+
+enum class TouchPhase : int { Began, Moved, Stationary, Ended, Canceled };
+
+struct Touch {
+    int fingerId = 0;
+    Vector2 position{0.0f};
+    Vector2 deltaPosition{0.0f};
+    TouchPhase phase = TouchPhase::Began;
+};
+
+struct InputEvent {
+    enum class Kind : int { PointerDown, PointerMove, PointerUp, KeyDown, KeyUp };
+    Kind kind = Kind::PointerMove;
+    int fingerId = 0;           // 0 for the mouse
+    Vector2 position{0.0f};     // pointer events, window pixels, y up
+    KeyCode key = KeyCode::None;
+};
+
+// Delivers the events that happened since the last frame. Called once per frame,
+// on the main thread, before anything else of the frame runs.
+class InputSource {
+public:
+    virtual ~InputSource() = default;
+    virtual void Poll(std::vector<InputEvent>& out) = 0;
+};
+
+// Test and bot input: events queued for a given frame offset from now.
+class ScriptedInputSource final : public InputSource {
+public:
+    void Poll(std::vector<InputEvent>& out) override;
+
+    // Queue an event for `framesFromNow` frames later (0 = the next poll).
+    void Push(InputEvent e, int framesFromNow = 0);
+    void Tap(Vector2 pos, int framesFromNow = 0);             // down now, up one frame later
+    void Down(Vector2 pos, int fingerId = 0, int framesFromNow = 0);
+    void Move(Vector2 pos, int fingerId = 0, int framesFromNow = 0);
+    void Up(Vector2 pos, int fingerId = 0, int framesFromNow = 0);
+    void Key(KeyCode key, int framesFromNow = 0);              // down, up one frame later
+    bool Idle() const { return pending_.empty(); }
+
+private:
+    struct Pending {
+        int frame = 0;
+        InputEvent event;
+    };
+    std::deque<Pending> pending_;
+    int frame_ = 0;
+};
+
+class Input {
+public:
+    // Engine side: one call per frame with the source's events.
+    static void BeginFrame(const std::vector<InputEvent>& events);
+    static void Reset();
+
+    static bool GetKeyDown(KeyCode key);
+    static bool GetKey(KeyCode key);
+    static bool GetKeyUp(KeyCode key);
+
+    static int touchCount();
+    static const Touch& GetTouch(int index);
+    static bool touchSupported();
+    static void SetTouchSupported(bool supported);
+
+    static Vector2 mousePosition();
+    static bool GetMouseButtonDown(int button);
+    static bool GetMouseButton(int button);
+    static bool GetMouseButtonUp(int button);
+};
+
+} // namespace eng
