@@ -1,0 +1,63 @@
+#include "engine/core/application.h"
+
+#include <cstdlib>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include "engine/core/detail/world.h"
+
+extern char** environ;
+
+namespace eng {
+
+namespace {
+std::string& DataPath() {
+    static std::string p;
+    return p;
+}
+} // namespace
+
+Event<void(bool&)> Application::wantsToQuit;
+Event<void()> Application::quitting;
+Event<void(bool)> Application::focusChanged;
+Event<void()> Application::lowMemory;
+
+std::string Application::productName() { return "Glacimel"; }
+
+std::string Application::version() {
+#ifdef GLACIMEL_VERSION
+    return GLACIMEL_VERSION;
+#else
+    return "0.0.0";
+#endif
+}
+
+std::string Application::persistentDataPath() {
+    if (!DataPath().empty()) return DataPath();
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/glacimel";
+    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/glacimel";
+    return "./glacimel-data";
+}
+
+void Application::SetPersistentDataPath(std::string path) { DataPath() = std::move(path); }
+RuntimePlatform Application::platform() { return RuntimePlatform::LinuxPlayer; }
+bool Application::isPlaying() { return detail::HasWorld() && detail::W().running; }
+bool Application::isFocused() { return !detail::HasWorld() || detail::W().focused; }
+
+void Application::Quit() {
+    if (detail::HasWorld()) detail::W().quitRequested = true;
+}
+bool Application::isQuitting() { return detail::HasWorld() && (detail::W().quit || detail::W().quitRequested); }
+
+bool Application::OpenURL(const std::string& url) {
+    if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0) return false;
+    for (char c : url)
+        if (static_cast<unsigned char>(c) < 0x20) return false;
+    // Handed over as one argument: no shell ever sees the address.
+    const char* argv[] = {"xdg-open", url.c_str(), nullptr};
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) return false;
+    return true;
+}
+
+} // namespace eng

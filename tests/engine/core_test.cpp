@@ -1,0 +1,341 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/core.h"
+
+using namespace eng;
+
+namespace {
+
+std::vector<std::string>* gLog = nullptr;
+
+class Probe : public Behaviour {
+public:
+    std::string tag;
+    int updates = 0;
+
+protected:
+    void Awake() override { Note("Awake"); }
+    void OnEnable() override { Note("OnEnable"); }
+    void Start() override { Note("Start"); }
+    void Update() override { ++updates; }
+    void OnDisable() override { Note("OnDisable"); }
+    void OnDestroy() override { Note("OnDestroy"); }
+
+private:
+    void Note(const char* what) {
+        if (gLog) gLog->push_back(tag + ":" + what);
+    }
+};
+
+class EngineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Engine::Init({});
+        gLog = &log;
+    }
+    void TearDown() override {
+        Engine::Shutdown();
+        SceneManager::ClearBuildScenes();
+        gLog = nullptr;
+    }
+    std::vector<std::string> log;
+};
+
+} // namespace
+
+TEST_F(EngineTest, LifecycleRunsInOrderAndDestroyIsDeferred) {
+    GameObject* go = GameObject::Create("a");
+    auto* p = go->AddComponent<Probe>();
+    EXPECT_EQ(log, (std::vector<std::string>{":Awake", ":OnEnable"})); // Awake runs inside AddComponent
+    Ref<Probe> ref(p);
+    Engine::Step();
+    EXPECT_EQ(log.back(), ":Start");
+    EXPECT_EQ(p->updates, 1);
+    Object::Destroy(go);
+    EXPECT_TRUE(ref != nullptr) << "destroy waits for the end of the frame";
+    Engine::Step();
+    EXPECT_TRUE(ref == nullptr);
+    EXPECT_EQ(log[log.size() - 2], ":OnDisable");
+    EXPECT_EQ(log.back(), ":OnDestroy");
+}
+
+TEST_F(EngineTest, InactiveObjectsWakeOnActivationAndDisableOnDeactivation) {
+    GameObject* parent = GameObject::Create("parent");
+    parent->SetActive(false);
+    GameObject* child = GameObject::Create("child", parent->transform());
+    auto* p = child->AddComponent<Probe>();
+    EXPECT_TRUE(log.empty());
+    parent->SetActive(true);
+    EXPECT_EQ(log, (std::vector<std::string>{":Awake", ":OnEnable"}));
+    parent->SetActive(false);
+    EXPECT_EQ(log.back(), ":OnDisable");
+    Engine::Step();
+    EXPECT_EQ(p->updates, 0);
+    EXPECT_EQ(FindObjectOfType<Probe>(), nullptr);
+    EXPECT_EQ(FindObjectOfType<Probe>(true), p);
+}
+
+TEST_F(EngineTest, ActivationBatchDefersAwakeUntilTheBuildEnds) {
+    Probe* p = nullptr;
+    {
+        ActivationBatch batch;
+        p = GameObject::Create("x")->AddComponent<Probe>();
+        p->tag = "configured";
+        EXPECT_TRUE(log.empty());
+    }
+    EXPECT_EQ(log.front(), "configured:Awake");
+}
+
+namespace {
+class Routines : public Behaviour {
+public:
+    std::vector<std::string> steps;
+    Coroutine Child() {
+        steps.push_back("child-begin");
+        co_await NextFrame{};
+        steps.push_back("child-end");
+    }
+    Coroutine Main() {
+        steps.push_back("begin");
+        co_await Child();
+        steps.push_back("after-child");
+        co_await WaitForSeconds{0.5f};
+        steps.push_back("after-wait");
+    }
+    Coroutine Forever() {
+        for (;;) {
+            steps.push_back("tick");
+            co_await NextFrame{};
+        }
+    }
+};
+} // namespace
+
+TEST_F(EngineTest, RoutinesNestAndWaitGameTime) {
+    auto* r = GameObject::Create("r")->AddComponent<Routines>();
+    r->StartCoroutine(r->Main());
+    EXPECT_EQ(r->steps, (std::vector<std::string>{"begin", "child-begin"})); // first segment runs at once
+    Engine::Step();
+    EXPECT_EQ(r->steps.back(), "after-child");
+    Engine::RunFrames(29); // 0.483 s
+    EXPECT_EQ(r->steps.back(), "after-child");
+    Engine::RunFrames(2);
+    EXPECT_EQ(r->steps.back(), "after-wait");
+}
+
+TEST_F(EngineTest, RoutineStopsWithItsHost) {
+    GameObject* go = GameObject::Create("r");
+    auto* r = go->AddComponent<Routines>();
+    r->StartCoroutine(r->Forever());
+    Engine::RunFrames(3);
+    size_t ticks = r->steps.size();
+    go->SetActive(false);
+    Engine::RunFrames(3);
+    EXPECT_EQ(r->steps.size(), ticks);
+    go->SetActive(true);
+    Engine::RunFrames(2);
+    EXPECT_EQ(r->steps.size(), ticks) << "deactivation stops the routine for good";
+    r->StartCoroutine(r->Forever());
+    Object::Destroy(go);
+    Engine::RunFrames(3); // must not resume on a dead host
+}
+
+namespace {
+Task<int> Slow(int value, int ms) {
+    co_await Delay{ms};
+    co_return value * 2;
+}
+Task<int> Failing() {
+    co_await Delay{10};
+    throw TimeoutError("Init Timeout");
+}
+Task<int> Chain() {
+    int a = co_await Slow(2, 100);
+    int b = co_await Slow(a, 100);
+    co_return b;
+}
+} // namespace
+
+TEST_F(EngineTest, TasksResumeAfterRealTimeDelaysOnTheVirtualClock) {
+    Task<int> t = Chain();
+    EXPECT_FALSE(t.IsCompleted());
+    Engine::RunFrames(6); // 100 ms
+    EXPECT_FALSE(t.IsCompleted());
+    Engine::RunFrames(8);
+    ASSERT_TRUE(t.IsCompleted());
+    EXPECT_EQ(t.Result(), 8);
+
+    Task<int> f = Failing();
+    Engine::RunFrames(2);
+    ASSERT_TRUE(f.IsFaulted());
+    EXPECT_THROW(f.Result(), TimeoutError);
+}
+
+namespace {
+class Invoker : public Behaviour {
+public:
+    int calls = 0;
+    void Awake() override { BindInvoke("Ping", [this] { ++calls; }); }
+};
+} // namespace
+
+TEST_F(EngineTest, InvokeByNameAfterDelayAndCancel) {
+    auto* b = GameObject::Create("i")->AddComponent<Invoker>();
+    b->Invoke("Ping", 0.1f);
+    EXPECT_TRUE(b->IsInvoking("Ping"));
+    Engine::RunFrames(5);
+    EXPECT_EQ(b->calls, 0);
+    Engine::RunFrames(2);
+    EXPECT_EQ(b->calls, 1);
+    b->Invoke("Ping", 0.1f);
+    b->CancelInvoke("Ping");
+    Engine::RunFrames(10);
+    EXPECT_EQ(b->calls, 1);
+}
+
+TEST_F(EngineTest, ScenesLoadAndUnloadAdditivelyWithEvents) {
+    SceneManager::RegisterBuildScene(0, "Shell", [](Scene) { GameObject::Create("shell")->AddComponent<Probe>()->tag = "shell"; });
+    SceneManager::RegisterBuildScene(1, "Level", [](Scene) { GameObject::Create("level")->AddComponent<Probe>()->tag = "level"; });
+    std::vector<std::string> events;
+    SceneManager::sceneLoaded.Add([&](Scene s, LoadSceneMode m) { events.push_back("loaded " + s.name() + " " + std::string(LoadSceneModeName(m))); });
+    SceneManager::sceneUnloaded.Add([&](Scene s) { events.push_back("unloaded " + s.name()); });
+
+    Scene shell = SceneManager::LoadScene(0);
+    EXPECT_EQ(SceneManager::GetActiveScene(), shell);
+    auto op = SceneManager::LoadSceneAsync(1, LoadSceneMode::Additive);
+    ASSERT_TRUE(op);
+    EXPECT_FALSE(op->isDone);
+    Engine::Step();
+    EXPECT_TRUE(op->isDone);
+    Scene level = SceneManager::GetSceneByBuildIndex(1);
+    ASSERT_TRUE(level.IsValid());
+    EXPECT_EQ(level.GetRootGameObjects().size(), 1u);
+    EXPECT_EQ(SceneManager::GetActiveScene(), shell) << "additive loads do not change the active scene";
+
+    Ref<Probe> levelProbe = FindObjectsOfType<Probe>().back();
+    auto un = SceneManager::UnloadSceneAsync(1);
+    Engine::Step();
+    EXPECT_TRUE(un->isDone);
+    EXPECT_TRUE(levelProbe == nullptr);
+    EXPECT_FALSE(level.IsValid());
+    EXPECT_EQ(events, (std::vector<std::string>{"loaded Shell Single", "loaded Level Additive", "unloaded Level"}));
+    EXPECT_EQ(SceneManager::UnloadSceneAsync(1), nullptr);
+}
+
+namespace {
+class SceneWaiter : public Behaviour {
+public:
+    bool loaded = false;
+    Coroutine LoadLevel() {
+        co_await SceneManager::LoadSceneAsync(1, LoadSceneMode::Additive);
+        loaded = SceneManager::GetSceneByBuildIndex(1).IsValid();
+    }
+};
+} // namespace
+
+TEST_F(EngineTest, RoutinesAwaitSceneLoadsAndObjectsSurviveInThePersistentScene) {
+    SceneManager::RegisterBuildScene(0, "Shell", [](Scene) {});
+    SceneManager::RegisterBuildScene(1, "Level", [](Scene) {});
+    SceneManager::LoadScene(0);
+    GameObject* keeper = GameObject::Create("keeper");
+    Object::DontDestroyOnLoad(keeper);
+    auto* w = keeper->AddComponent<SceneWaiter>();
+    w->StartCoroutine(w->LoadLevel());
+    Engine::RunFrames(2);
+    EXPECT_TRUE(w->loaded);
+    SceneManager::LoadScene(1, LoadSceneMode::Single);
+    EXPECT_TRUE(keeper->IsAlive());
+    EXPECT_EQ(keeper->scene().name(), "DontDestroyOnLoad");
+}
+
+TEST_F(EngineTest, PrefabInstancesAreCopiedFromTheirFactory) {
+    Prefabs::Register("probe", [](Transform* parent) {
+        GameObject* go = GameObject::Create("probe", parent);
+        go->AddComponent<Probe>()->tag = "made";
+        return go;
+    });
+    GameObject* a = Prefabs::Instantiate("probe");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(log.front(), "made:Awake");
+    GameObject* b = Instantiate(a);
+    ASSERT_NE(b, nullptr);
+    EXPECT_NE(b->GetComponent<Probe>(), a->GetComponent<Probe>());
+    EXPECT_EQ(Prefabs::Instantiate("nope"), nullptr);
+    GameObject* plain = GameObject::Create("plain");
+    EXPECT_EQ(Instantiate(plain), nullptr);
+    Prefabs::Clear();
+}
+
+TEST_F(EngineTest, TransformsComposeAndKeepWorldPoseOnReparent) {
+    GameObject* p = GameObject::Create("p");
+    GameObject* c = GameObject::Create("c", p->transform());
+    p->transform()->SetLocalPosition({1.0f, 0.0f, 0.0f});
+    p->transform()->SetLocalScale(Vector3(2.0f));
+    c->transform()->SetLocalPosition({1.0f, 0.0f, 0.0f});
+    EXPECT_NEAR(c->transform()->position().x, 3.0f, 1e-5f);
+    c->transform()->SetParent(nullptr, true);
+    EXPECT_NEAR(c->transform()->position().x, 3.0f, 1e-5f);
+    EXPECT_NEAR(c->transform()->localScale().x, 2.0f, 1e-5f);
+    EXPECT_EQ(p->transform()->Find("c"), nullptr);
+}
+
+TEST_F(EngineTest, QuitAsksTheHandlersFirst) {
+    bool allow = false;
+    int quitting = 0;
+    int a = Application::wantsToQuit.Add([&](bool& ok) { ok = ok && allow; });
+    int b = Application::quitting.Add([&] { ++quitting; });
+    Application::Quit();
+    EXPECT_TRUE(Engine::Step());
+    allow = true;
+    Application::Quit();
+    EXPECT_FALSE(Engine::Step());
+    EXPECT_EQ(quitting, 1);
+    Application::wantsToQuit.Remove(a);
+    Application::quitting.Remove(b);
+}
+
+namespace {
+struct Record {
+    int level = 3;
+    std::string name = "none";
+    std::vector<int> items;
+};
+ENG_SERIALIZABLE(Record, level, name, items)
+} // namespace
+
+TEST(JsonUtility, MapsFieldsByNameAndKeepsDefaults) {
+    Record r;
+    r.items = {1, 2};
+    EXPECT_EQ(JsonUtility::ToJson(r), R"({"items":[1,2],"level":3,"name":"none"})");
+    Record back = JsonUtility::FromJson<Record>(R"({"name":"x","unknown":5})");
+    EXPECT_EQ(back.name, "x");
+    EXPECT_EQ(back.level, 3);
+    EXPECT_THROW(JsonUtility::FromJson<Record>("{not json"), JsonError);
+    EXPECT_THROW(JsonUtility::FromJson<Record>(R"({"level":"text"})"), JsonError);
+}
+
+TEST(DateTime, FormatsAndParsesThePatternsTheGameUses) {
+    DateTime d{2026, 12, 23, 13, 5, 9, 42, 1234};
+    EXPECT_EQ(d.Format("yyyy-MM-dd_HH:mm:ss"), "2026-12-23_13:05:09");
+    EXPECT_EQ(d.Format("hh:mm:ss.fff tt"), "01:05:09.042 PM");
+    EXPECT_EQ(d.Format("yyyy-MM-dd HH:mm:ss.fffffff"), "2026-12-23 13:05:09.0421234");
+    auto p = DateTime::ParseExact("2026-12-23 13:05:09.0421234", "yyyy-MM-dd HH:mm:ss.fffffff");
+    ASSERT_TRUE(p);
+    EXPECT_EQ(*p, d);
+    EXPECT_FALSE(DateTime::ParseExact("2026-13-01_00:00:00", "yyyy-MM-dd_HH:mm:ss"));
+    EXPECT_FALSE(DateTime::ParseExact("2026-12-01_00:00:00x", "yyyy-MM-dd_HH:mm:ss"));
+    EXPECT_FALSE(DateTime::ParseExact("", "yyyy-MM-dd_HH:mm:ss"));
+    EXPECT_EQ(DateTime{}.Format("hh tt"), "12 AM");
+}
+
+TEST(RandomTest, SameSeedSameSequence) {
+    Random::InitState(7);
+    std::vector<int> a;
+    for (int i = 0; i < 5; ++i) a.push_back(Random::Range(0, 1000));
+    Random::InitState(7);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(Random::Range(0, 1000), a[static_cast<size_t>(i)]);
+    EXPECT_EQ(Random::Range(5, 5), 5);
+}
