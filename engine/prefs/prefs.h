@@ -1,0 +1,174 @@
+// Key-value store: 32-bit integers and UTF-8 texts under text keys, every write durable
+// the moment it returns.
+//
+// Index
+//   PrefsStore          the store interface the facade talks to
+//   MemoryPrefsStore    in-memory store: tests, and the default when nothing was chosen
+//   SqlitePrefsOptions  checkpoint policy of the file store
+//   PrefsOpenResult     what SqlitePrefsStore::Open hands back; the caller must check it
+//   SqlitePrefsStore    the file store: <dataDir>/prefs.db, SQLite in WAL mode
+//   PlayerPrefs         static facade over the current store (PlayerPrefs::Use chooses it)
+//
+// Contract of every store:
+//   - A read of an absent key, or of a key that holds the other type, yields the caller's
+//     default. Reads never write.
+//   - A write replaces the key's value and type. It is visible to every later read; in the
+//     file store it has reached the operating system when it returns, so it survives a
+//     crash or SIGKILL of the process (not a power cut: synchronous=NORMAL).
+//   - Writes report false when the store could not take them; the reason goes to
+//     Debug::LogError and the previous value stays.
+//   - Texts are stored byte for byte as given (callers pass UTF-8).
+//   - Every method may be called from any thread.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace eng {
+
+// One key-value store. Implementations must keep the contract above.
+class PrefsStore {
+public:
+    virtual ~PrefsStore() = default;
+
+    // The integer under key; defaultValue when absent or holding a text.
+    virtual std::int32_t GetInt(std::string_view key, std::int32_t defaultValue) const = 0;
+    // The text under key; defaultValue when absent or holding an integer.
+    virtual std::string GetString(std::string_view key, std::string_view defaultValue) const = 0;
+    // Stores an integer under key; false when the store failed.
+    virtual bool SetInt(std::string_view key, std::int32_t value) = 0;
+    // Stores a text under key; false when the store failed.
+    virtual bool SetString(std::string_view key, std::string_view value) = 0;
+    // Whether key holds a value of either type.
+    virtual bool HasKey(std::string_view key) const = 0;
+    // Removes key (absent is fine); false when the store failed.
+    virtual bool DeleteKey(std::string_view key) = 0;
+    // Removes every key; false when the store failed.
+    virtual bool DeleteAll() = 0;
+    // Every key starting with prefix, in byte order. For tests and tools, not per frame.
+    virtual std::vector<std::string> Keys(std::string_view prefix) const = 0;
+    // Folds the write-ahead log into the database file where the store has one. Slow (ms):
+    // call it at scene changes, never per frame. No-op elsewhere.
+    virtual void Checkpoint() {}
+};
+
+// In-memory store; forgets everything when destroyed.
+class MemoryPrefsStore final : public PrefsStore {
+public:
+    MemoryPrefsStore();
+    ~MemoryPrefsStore() override;
+
+    std::int32_t GetInt(std::string_view key, std::int32_t defaultValue) const override;
+    std::string GetString(std::string_view key, std::string_view defaultValue) const override;
+    bool SetInt(std::string_view key, std::int32_t value) override;
+    bool SetString(std::string_view key, std::string_view value) override;
+    bool HasKey(std::string_view key) const override;
+    bool DeleteKey(std::string_view key) override;
+    bool DeleteAll() override;
+    std::vector<std::string> Keys(std::string_view prefix) const override;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// How the file store keeps its write-ahead log short. Checkpoints cost milliseconds (they
+// fsync), so they never run inside a write.
+struct SqlitePrefsOptions {
+    // Checkpoint on a background thread with its own connection. Off: only Checkpoint() does.
+    bool backgroundCheckpoints = true;
+    // How often the background thread folds new writes into the database file. It also wakes
+    // early after a burst of writes.
+    std::chrono::milliseconds checkpointPeriod{1000};
+};
+
+class SqlitePrefsStore;
+
+// Outcome of SqlitePrefsStore::Open. Either store is set, or error says why not.
+struct [[nodiscard]] PrefsOpenResult {
+    // The open store; null when it could not be opened.
+    std::unique_ptr<SqlitePrefsStore> store;
+    // Why the store could not be opened (unwritable data directory, I/O error...); empty on success.
+    std::string error;
+    // Where an unreadable prefs.db was moved before a fresh store started; empty when none was.
+    std::string movedAside;
+
+    // True when the store is open.
+    explicit operator bool() const { return store != nullptr; }
+};
+
+// The file store: <dataDir>/prefs.db, one table prefs(key TEXT PRIMARY KEY, value NOT NULL)
+// WITHOUT ROWID whose values are INTEGER or TEXT. WAL mode, synchronous=NORMAL, every write
+// its own transaction. Writes cost tens of microseconds; checkpoints stay off the caller's
+// thread (see SqlitePrefsOptions).
+class SqlitePrefsStore final : public PrefsStore {
+public:
+    // The database's file name inside the data directory.
+    static constexpr std::string_view kFileName = "prefs.db";
+
+    // Opens or creates <dataDir>/prefs.db, creating dataDir when missing. A file that is not a
+    // readable store (not a database, corrupt, foreign schema) is renamed aside to
+    // prefs.db.corrupt-<yyyymmdd-hhmmss> (its -wal/-shm files with it), the reason is logged
+    // with Debug::LogError, and a fresh store starts. An unwritable data directory, or a store
+    // that cannot be opened for another reason (busy, I/O, read-only), is an error result and
+    // nothing is moved.
+    [[nodiscard]] static PrefsOpenResult Open(const std::string& dataDir, SqlitePrefsOptions options = {});
+
+    // Stops the checkpoint thread and closes the database (which folds in the log).
+    ~SqlitePrefsStore() override;
+    SqlitePrefsStore(const SqlitePrefsStore&) = delete;
+    SqlitePrefsStore& operator=(const SqlitePrefsStore&) = delete;
+
+    std::int32_t GetInt(std::string_view key, std::int32_t defaultValue) const override;
+    std::string GetString(std::string_view key, std::string_view defaultValue) const override;
+    bool SetInt(std::string_view key, std::int32_t value) override;
+    bool SetString(std::string_view key, std::string_view value) override;
+    bool HasKey(std::string_view key) const override;
+    bool DeleteKey(std::string_view key) override;
+    bool DeleteAll() override;
+    std::vector<std::string> Keys(std::string_view prefix) const override;
+    // Passive checkpoint on the calling thread; never waits for readers or writers.
+    void Checkpoint() override;
+
+    // Full path of the database file.
+    const std::string& path() const;
+
+private:
+    struct Impl;
+    explicit SqlitePrefsStore(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+// Static facade over the current store. Until Use() is called the current store is an
+// in-memory one, so nothing persists: the application must Use() a file store at start.
+class PlayerPrefs {
+public:
+    // The integer under key, defaultValue when absent or a text.
+    static std::int32_t GetInt(std::string_view key, std::int32_t defaultValue = 0);
+    // Stores an integer at once; false when the store failed (already logged).
+    static bool SetInt(std::string_view key, std::int32_t value);
+    // The text under key, defaultValue when absent or an integer.
+    static std::string GetString(std::string_view key, std::string_view defaultValue = "");
+    // Stores a text at once; false when the store failed (already logged).
+    static bool SetString(std::string_view key, std::string_view value);
+    // Whether key holds a value.
+    static bool HasKey(std::string_view key);
+    // Removes key.
+    static bool DeleteKey(std::string_view key);
+    // Removes every key.
+    static bool DeleteAll();
+    // Folds the file store's log into its database; for scene changes, not per frame.
+    static void Checkpoint();
+
+    // Makes store the current one and destroys the previous; null installs a fresh memory
+    // store. Call it while no other thread uses PlayerPrefs (at start, in test set-up).
+    static void Use(std::unique_ptr<PrefsStore> store);
+    // The current store.
+    static PrefsStore& Current();
+};
+
+} // namespace eng

@@ -1,0 +1,576 @@
+// The file store. The only file that talks to SQLite.
+//
+// Durability: every write is its own autocommit transaction in WAL mode with
+// synchronous=NORMAL, so when sqlite3_step returns the new frame is in the WAL file
+// (written, not fsynced): it survives a crash or kill of the process. Checkpoints (which
+// fsync) are switched off on the writing connection and run on a background thread with
+// its own connection, or when the engine calls Checkpoint() at a scene change.
+#include <sqlite3.h>
+
+#include <atomic>
+#include <climits>
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "engine/core/debug.h"
+#include "engine/prefs/detail/prefs_files.h"
+#include "engine/prefs/prefs.h"
+
+namespace eng {
+
+namespace {
+
+// Long enough to ride out another process's checkpoint or recovery, short enough that a
+// stuck lock becomes a logged failure instead of a frozen game.
+constexpr int kBusyTimeoutMs = 2000;
+// The background checkpointer is woken early after this many writes, which bounds the log
+// during a burst (a write appends about one 4 KiB page).
+constexpr std::uint64_t kWakeEveryWrites = 256;
+// A restarted log larger than this is truncated back to it.
+constexpr std::int64_t kJournalSizeLimit = 4 * 1024 * 1024;
+// The log can only start over when a checkpoint has caught up with the writer, which a
+// non-stop stream of writes never allows. Past this many frames (~64 MiB) the writing
+// thread checkpoints itself: a stall, but only in a write storm, and the disk stays bounded.
+constexpr int kHardLogFrames = 16384;
+
+constexpr const char* kCreateTable = "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, value NOT NULL) "
+                                     "WITHOUT ROWID";
+
+struct StmtFinalizer {
+    void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
+};
+using Stmt = std::unique_ptr<sqlite3_stmt, StmtFinalizer>;
+
+// Resets a statement when the scope ends. A statement left mid-step keeps a read snapshot
+// open, which would stop checkpoints from ever finishing.
+class ResetOnExit {
+public:
+    explicit ResetOnExit(sqlite3_stmt* s) : s_(s) {}
+    ~ResetOnExit() { sqlite3_reset(s_); }
+    ResetOnExit(const ResetOnExit&) = delete;
+    ResetOnExit& operator=(const ResetOnExit&) = delete;
+
+private:
+    sqlite3_stmt* s_ = nullptr;
+};
+
+// Binds a text parameter without copying; the caller's text must outlive the step. A null
+// data pointer would bind SQL NULL, so an empty view binds "".
+bool BindText(sqlite3_stmt* s, int index, std::string_view text) {
+    if (text.size() > static_cast<std::size_t>(INT_MAX)) return false;
+    const char* data = text.data() ? text.data() : "";
+    return sqlite3_bind_text(s, index, data, static_cast<int>(text.size()), SQLITE_STATIC) == SQLITE_OK;
+}
+
+// Result codes that mean "this file is not a readable store", as opposed to a store we
+// could not reach right now (busy, I/O, permissions, memory).
+bool IsCorruption(int rc) {
+    const int primary = rc & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_FORMAT;
+}
+
+using Rows = std::vector<std::vector<std::string>>;
+
+// Runs one statement and collects every row as texts (NULL as ""). Returns the result code.
+int Query(sqlite3* db, const char* sql, Rows& rows) {
+    rows.clear();
+    sqlite3_stmt* raw = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql, -1, &raw, nullptr);
+    Stmt stmt(raw);
+    if (rc != SQLITE_OK) return rc;
+    while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
+        std::vector<std::string>& row = rows.emplace_back();
+        for (int c = 0; c < sqlite3_column_count(raw); ++c) {
+            const unsigned char* text = sqlite3_column_text(raw, c);
+            const int bytes = sqlite3_column_bytes(raw, c);
+            row.emplace_back(text ? std::string(reinterpret_cast<const char*>(text), bytes) : std::string());
+        }
+    }
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+std::string Upper(std::string s) {
+    for (char& c : s) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return s;
+}
+
+// Busy handler of the writing connection. The lock it waits for is normally held for the
+// length of one small commit by the checkpointer, so it polls finely at first instead of
+// SQLite's default 1 ms naps, then backs off; gives up after about kBusyTimeoutMs.
+int BusyWait(void*, int count) {
+    constexpr int kFinePolls = 100; // 100 x 20 us = 2 ms
+    if (count < kFinePolls) {
+        std::this_thread::sleep_for(std::chrono::microseconds(20));
+        return 1;
+    }
+    if (count - kFinePolls >= kBusyTimeoutMs) return 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return 1;
+}
+
+// Starts the log over from its beginning with a write that changes no data (user_version
+// rewritten with its own value). The first commit into a restarted log fsyncs the log's
+// header; doing it here keeps that fsync out of the game's next SetInt. Only restarts when
+// every frame has been checkpointed; otherwise it just adds one small frame. Never waits for
+// the write lock (the connection has no busy handler unless the caller set one).
+int RestartLog(sqlite3* db) {
+    int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return rc;
+    Rows rows;
+    rc = Query(db, "PRAGMA user_version", rows);
+    if (rc == SQLITE_OK && (rows.empty() || rows[0].empty())) rc = SQLITE_ERROR;
+    if (rc == SQLITE_OK) {
+        // An integer read back from the file, not outside text: pragmas take no parameters.
+        const std::string sql = "PRAGMA user_version=" + std::to_string(std::stoll(rows[0][0]));
+        rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+    }
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return rc;
+}
+
+enum class OpenStatus { Ok, Corrupt, Failed };
+
+// One attempt at opening the database. db is set only when status is Ok.
+struct Attempt {
+    OpenStatus status = OpenStatus::Failed;
+    sqlite3* db = nullptr;
+    std::string reason;
+};
+
+Attempt Fail(sqlite3* db, OpenStatus status, std::string reason) {
+    // Closing never checkpoints here (SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE is on): a bad file
+    // and its log stay exactly as found.
+    sqlite3_close_v2(db);
+    return Attempt{status, nullptr, std::move(reason)};
+}
+
+Attempt FailRc(sqlite3* db, int rc, std::string_view doing) {
+    std::string reason = std::string(doing) + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+    return Fail(db, IsCorruption(rc) ? OpenStatus::Corrupt : OpenStatus::Failed, std::move(reason));
+}
+
+// Checks that the schema is ours: no tables at all (a new file), or a prefs table with
+// exactly the columns key TEXT PRIMARY KEY and value NOT NULL and no triggers on it. Other
+// tables beside it are tolerated. Returns the reason when it is not; sets fresh for a new file.
+std::string CheckSchema(sqlite3* db, int& rc, bool& fresh) {
+    Rows objects;
+    rc = Query(db,
+               "SELECT type, name, tbl_name FROM sqlite_schema WHERE name NOT LIKE 'sqlite\\_%' ESCAPE '\\'",
+               objects);
+    if (rc != SQLITE_OK) return "reading the schema";
+    bool hasPrefs = false;
+    std::string tables;
+    for (const auto& o : objects) {
+        if (o[0] == "table") {
+            hasPrefs = hasPrefs || o[1] == "prefs";
+            tables += (tables.empty() ? "" : ", ") + o[1];
+        }
+        if (o[0] == "trigger" && o[2] == "prefs") return "the prefs table has a trigger (" + o[1] + ")";
+    }
+    fresh = objects.empty();
+    if (fresh) return {};
+    if (!hasPrefs) return "no prefs table (tables: " + (tables.empty() ? std::string("none") : tables) + ")";
+
+    Rows columns; // cid, name, type, notnull, dflt_value, pk
+    rc = Query(db, "PRAGMA table_info(prefs)", columns);
+    if (rc != SQLITE_OK) return "reading the prefs columns";
+    const bool ok = columns.size() == 2 && columns[0][1] == "key" && Upper(columns[0][2]) == "TEXT" &&
+                    columns[0][5] == "1" && columns[1][1] == "value" && columns[1][3] == "1" &&
+                    columns[1][5] == "0";
+    if (ok) return {};
+    std::string found;
+    for (const auto& c : columns) {
+        found += (found.empty() ? "" : ", ") + c[1] + (c[2].empty() ? "" : " " + c[2]) +
+                 (c[5] != "0" ? " PRIMARY KEY" : "") + (c[3] == "1" ? " NOT NULL" : "");
+    }
+    return "the prefs table has columns (" + found + "), expected (key TEXT PRIMARY KEY, value NOT NULL)";
+}
+
+// Opens path, checks it without writing anything, then sets it up for use.
+Attempt OpenChecked(const std::string& path) {
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(path.c_str(), &db,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX |
+                                 SQLITE_OPEN_EXRESCODE,
+                             nullptr);
+    if (rc != SQLITE_OK) return FailRc(db, rc, "opening");
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    // The file is outside input: keep its schema from running functions or altering itself.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+
+    // Checks first, before anything that writes, so a bad file is moved aside untouched.
+    Rows rows;
+    rc = Query(db, "PRAGMA quick_check", rows);
+    if (rc != SQLITE_OK) return FailRc(db, rc, "checking");
+    if (rows.size() != 1 || rows[0].empty() || rows[0][0] != "ok") {
+        return Fail(db, OpenStatus::Corrupt, "quick_check: " + (rows.empty() ? "no answer" : rows[0][0]));
+    }
+    if (sqlite3_db_readonly(db, "main") == 1) {
+        return Fail(db, OpenStatus::Failed, "the file is read-only");
+    }
+    bool fresh = false;
+    std::string wrong = CheckSchema(db, rc, fresh);
+    if (rc != SQLITE_OK) return FailRc(db, rc, wrong);
+    if (!wrong.empty()) return Fail(db, OpenStatus::Corrupt, wrong);
+
+    rc = Query(db, "PRAGMA journal_mode=WAL", rows);
+    if (rc != SQLITE_OK) return FailRc(db, rc, "setting WAL mode");
+    if (rows.empty() || rows[0].empty() || rows[0][0] != "wal") {
+        // Still durable against a kill (each commit writes the file), only checkpoints lose meaning.
+        Debug::LogWarning("prefs: " + path + " cannot use WAL mode (journal mode " +
+                          (rows.empty() || rows[0].empty() ? std::string("unknown") : rows[0][0]) + ")");
+    }
+    const std::string setup = "PRAGMA synchronous=NORMAL; PRAGMA journal_size_limit=" +
+                              std::to_string(kJournalSizeLimit) + ";" + (fresh ? kCreateTable : "");
+    rc = sqlite3_exec(db, setup.c_str(), nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return FailRc(db, rc, "setting up");
+    // No checkpoint inside a write: that is the background thread's job.
+    sqlite3_wal_autocheckpoint(db, 0);
+    // Pay the log header's fsync now, at start, instead of in the first SetInt.
+    rc = RestartLog(db);
+    if (rc != SQLITE_OK) return FailRc(db, rc, "starting the log");
+    sqlite3_busy_handler(db, &BusyWait, nullptr);
+    // A healthy store folds its log in when it closes.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    return Attempt{OpenStatus::Ok, db, {}};
+}
+
+} // namespace
+
+struct SqlitePrefsStore::Impl {
+    std::string path;
+    SqlitePrefsOptions options;
+
+    // The writing connection and its statements, guarded by mutex.
+    mutable std::mutex mutex;
+    sqlite3* db = nullptr;
+    Stmt getStmt;
+    Stmt setStmt;
+    Stmt hasStmt;
+    Stmt deleteStmt;
+    Stmt deleteAllStmt;
+    Stmt keysStmt;
+
+    // Background checkpointer. It owns its connection; stopping is guarded by wakeMutex.
+    std::thread checkpointer;
+    std::mutex wakeMutex;
+    std::condition_variable wake;
+    bool stopping = false;
+    std::atomic<bool> kick{false};
+    std::atomic<std::uint64_t> writes{0};
+    // Frames in the log after the last commit on the writing connection (its WAL hook).
+    int logFrames = 0;
+
+    ~Impl() {
+        if (checkpointer.joinable()) {
+            {
+                std::lock_guard lock(wakeMutex);
+                stopping = true;
+            }
+            wake.notify_one();
+            checkpointer.join();
+        }
+        getStmt.reset();
+        setStmt.reset();
+        hasStmt.reset();
+        deleteStmt.reset();
+        deleteAllStmt.reset();
+        keysStmt.reset();
+        if (db) sqlite3_close_v2(db);
+    }
+
+    // Prepares the statements kept for the store's life. False with error set on failure.
+    bool Prepare(std::string& error) {
+        struct Entry {
+            Stmt* stmt;
+            const char* sql;
+        };
+        const Entry entries[] = {
+            {&getStmt, "SELECT value FROM prefs WHERE key = ?1"},
+            {&setStmt, "INSERT INTO prefs(key, value) VALUES(?1, ?2) "
+                       "ON CONFLICT(key) DO UPDATE SET value = excluded.value"},
+            {&hasStmt, "SELECT 1 FROM prefs WHERE key = ?1"},
+            {&deleteStmt, "DELETE FROM prefs WHERE key = ?1"},
+            {&deleteAllStmt, "DELETE FROM prefs"},
+            {&keysStmt, "SELECT key FROM prefs WHERE key >= ?1 ORDER BY key"},
+        };
+        for (const Entry& e : entries) {
+            sqlite3_stmt* raw = nullptr;
+            if (sqlite3_prepare_v3(db, e.sql, -1, SQLITE_PREPARE_PERSISTENT, &raw, nullptr) != SQLITE_OK) {
+                error = std::string("preparing \"") + e.sql + "\": " + sqlite3_errmsg(db);
+                return false;
+            }
+            e.stmt->reset(raw);
+        }
+        return true;
+    }
+
+    // Called by SQLite after each commit on the writing connection, mutex held.
+    static int OnCommit(void* self, sqlite3*, const char*, int frames) {
+        static_cast<Impl*>(self)->logFrames = frames;
+        return SQLITE_OK;
+    }
+
+    // Checkpoint and log restart on the writing connection; mutex held. False when the
+    // checkpoint could not finish (a reader or the background thread was in the way).
+    bool CheckpointHere() {
+        int inLog = 0;
+        int done = 0;
+        const int rc = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &inLog, &done);
+        if (rc != SQLITE_OK) {
+            // Busy means the background thread is checkpointing right now.
+            if ((rc & 0xff) != SQLITE_BUSY) {
+                Debug::LogWarning("prefs: checkpoint of " + path + " failed: " + sqlite3_errmsg(db));
+            }
+            return false;
+        }
+        if (inLog > 0 && done >= inLog) RestartLog(db);
+        return done >= inLog;
+    }
+
+    // Steps a bound write statement to completion; logs and answers false on failure.
+    bool StepWrite(sqlite3_stmt* s, std::string_view what, std::string_view key) {
+        const int rc = sqlite3_step(s);
+        if (rc == SQLITE_DONE) {
+            NoteWrite();
+            if (logFrames >= kHardLogFrames) {
+                sqlite3_reset(s);
+                CheckpointHere();
+            }
+            return true;
+        }
+        Debug::LogError("prefs: " + std::string(what) + " '" + std::string(key) + "' in " + path +
+                        " failed: " + sqlite3_errmsg(db));
+        return false;
+    }
+
+    void LogBindFailure(std::string_view key) const {
+        Debug::LogError("prefs: cannot pass key or value of '" + std::string(key.substr(0, 64)) + "' to " + path +
+                        ": " + sqlite3_errmsg(db));
+    }
+
+    void LogReadFailure(int rc, std::string_view key) const {
+        Debug::LogError("prefs: reading '" + std::string(key) + "' from " + path + " failed: " + sqlite3_errstr(rc));
+    }
+
+    void NoteWrite() {
+        const std::uint64_t n = writes.fetch_add(1, std::memory_order_relaxed) + 1;
+        if (n % kWakeEveryWrites == 0 && checkpointer.joinable()) {
+            kick.store(true, std::memory_order_relaxed);
+            wake.notify_one();
+        }
+    }
+
+    void StartCheckpointer() {
+        sqlite3* own = nullptr;
+        const int rc = sqlite3_open_v2(path.c_str(), &own, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+        if (rc != SQLITE_OK) {
+            Debug::LogWarning("prefs: no background checkpoints for " + path + ": " +
+                              (own ? sqlite3_errmsg(own) : sqlite3_errstr(rc)));
+            sqlite3_close_v2(own);
+            return;
+        }
+        sqlite3_wal_autocheckpoint(own, 0);
+        // A connection opens the log only on its first read; until then a checkpoint on it
+        // silently does nothing.
+        Rows rows;
+        if (Query(own, "SELECT count(*) FROM sqlite_schema", rows) != SQLITE_OK) {
+            Debug::LogWarning("prefs: no background checkpoints for " + path + ": " + sqlite3_errmsg(own));
+            sqlite3_close_v2(own);
+            return;
+        }
+        checkpointer = std::thread([this, own] { CheckpointLoop(own); });
+    }
+
+    void CheckpointLoop(sqlite3* own) {
+        std::uint64_t folded = 0; // writes covered by the last complete checkpoint
+        bool warned = false;
+        std::unique_lock lock(wakeMutex);
+        while (!stopping) {
+            wake.wait_for(lock, options.checkpointPeriod,
+                          [this] { return stopping || kick.load(std::memory_order_relaxed); });
+            if (stopping) break;
+            kick.store(false, std::memory_order_relaxed);
+            const std::uint64_t seen = writes.load(std::memory_order_relaxed);
+            if (seen == folded) continue;
+            lock.unlock();
+            int logFrames = 0;
+            int doneFrames = 0;
+            // Passive: never waits on the writer or on readers; what it cannot fold now it
+            // folds on a later round.
+            const int rc = sqlite3_wal_checkpoint_v2(own, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames, &doneFrames);
+            lock.lock();
+            if (rc == SQLITE_OK && doneFrames >= logFrames) {
+                folded = seen;
+                // Restart only while the game is not writing: a write since the round began
+                // means the log is no longer fully checkpointed, and the restart would fail.
+                if (logFrames > 0 && writes.load(std::memory_order_relaxed) == seen) RestartLog(own);
+            } else if (rc != SQLITE_OK && (rc & 0xff) != SQLITE_BUSY && !warned) {
+                Debug::LogWarning("prefs: background checkpoint of " + path + " failed: " + sqlite3_errmsg(own));
+                warned = true;
+            }
+        }
+        lock.unlock();
+        sqlite3_close_v2(own);
+    }
+};
+
+PrefsOpenResult SqlitePrefsStore::Open(const std::string& dataDir, SqlitePrefsOptions options) {
+    PrefsOpenResult result;
+    if (std::string why = detail::PrepareDataDir(dataDir); !why.empty()) {
+        result.error = "prefs: " + why;
+        return result;
+    }
+    const std::string path = (std::filesystem::path(dataDir) / kFileName).string();
+    Attempt attempt = OpenChecked(path);
+    if (attempt.status == OpenStatus::Corrupt) {
+        const detail::MoveAsideResult moved =
+            detail::MoveAside(path, detail::CorruptStamp(std::chrono::system_clock::now()));
+        if (!moved.error.empty()) {
+            result.error = "prefs: " + path + " is not a readable store (" + attempt.reason + "), and " + moved.error;
+            return result;
+        }
+        Debug::LogError("prefs: " + path + " is not a readable store (" + attempt.reason + "); moved it aside to " +
+                        moved.movedTo + " and started a fresh store");
+        result.movedAside = moved.movedTo;
+        attempt = OpenChecked(path);
+    }
+    if (attempt.status != OpenStatus::Ok) {
+        result.error = "prefs: cannot open " + path + ": " + attempt.reason;
+        return result;
+    }
+    auto impl = std::make_unique<Impl>();
+    impl->path = path;
+    impl->options = options;
+    impl->db = attempt.db;
+    sqlite3_wal_hook(impl->db, &Impl::OnCommit, impl.get());
+    if (std::string error; !impl->Prepare(error)) {
+        result.error = "prefs: cannot open " + path + ": " + error;
+        return result;
+    }
+    if (options.backgroundCheckpoints) impl->StartCheckpointer();
+    result.store.reset(new SqlitePrefsStore(std::move(impl)));
+    return result;
+}
+
+SqlitePrefsStore::SqlitePrefsStore(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+SqlitePrefsStore::~SqlitePrefsStore() = default;
+
+const std::string& SqlitePrefsStore::path() const { return impl_->path; }
+
+std::int32_t SqlitePrefsStore::GetInt(std::string_view key, std::int32_t defaultValue) const {
+    std::lock_guard lock(impl_->mutex);
+    sqlite3_stmt* s = impl_->getStmt.get();
+    ResetOnExit reset(s);
+    if (!BindText(s, 1, key)) return defaultValue;
+    const int rc = sqlite3_step(s);
+    if (rc == SQLITE_ROW) {
+        if (sqlite3_column_type(s, 0) != SQLITE_INTEGER) return defaultValue;
+        const sqlite3_int64 v = sqlite3_column_int64(s, 0);
+        // Only a foreign writer can leave a wider integer; it is not one of ours.
+        if (v < INT32_MIN || v > INT32_MAX) return defaultValue;
+        return static_cast<std::int32_t>(v);
+    }
+    if (rc != SQLITE_DONE) impl_->LogReadFailure(rc, key);
+    return defaultValue;
+}
+
+std::string SqlitePrefsStore::GetString(std::string_view key, std::string_view defaultValue) const {
+    std::lock_guard lock(impl_->mutex);
+    sqlite3_stmt* s = impl_->getStmt.get();
+    ResetOnExit reset(s);
+    if (!BindText(s, 1, key)) return std::string(defaultValue);
+    const int rc = sqlite3_step(s);
+    if (rc == SQLITE_ROW) {
+        if (sqlite3_column_type(s, 0) != SQLITE_TEXT) return std::string(defaultValue);
+        const unsigned char* text = sqlite3_column_text(s, 0);
+        const int bytes = sqlite3_column_bytes(s, 0);
+        return text ? std::string(reinterpret_cast<const char*>(text), bytes) : std::string();
+    }
+    if (rc != SQLITE_DONE) impl_->LogReadFailure(rc, key);
+    return std::string(defaultValue);
+}
+
+bool SqlitePrefsStore::SetInt(std::string_view key, std::int32_t value) {
+    std::lock_guard lock(impl_->mutex);
+    sqlite3_stmt* s = impl_->setStmt.get();
+    ResetOnExit reset(s);
+    if (!BindText(s, 1, key) || sqlite3_bind_int(s, 2, value) != SQLITE_OK) {
+        impl_->LogBindFailure(key);
+        return false;
+    }
+    return impl_->StepWrite(s, "storing", key);
+}
+
+bool SqlitePrefsStore::SetString(std::string_view key, std::string_view value) {
+    std::lock_guard lock(impl_->mutex);
+    sqlite3_stmt* s = impl_->setStmt.get();
+    ResetOnExit reset(s);
+    if (!BindText(s, 1, key) || !BindText(s, 2, value)) {
+        impl_->LogBindFailure(key);
+        return false;
+    }
+    return impl_->StepWrite(s, "storing", key);
+}
+
+bool SqlitePrefsStore::HasKey(std::string_view key) const {
+    std::lock_guard lock(impl_->mutex);
+    sqlite3_stmt* s = impl_->hasStmt.get();
+    ResetOnExit reset(s);
+    if (!BindText(s, 1, key)) return false;
+    const int rc = sqlite3_step(s);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) impl_->LogReadFailure(rc, key);
+    return rc == SQLITE_ROW;
+}
+
+bool SqlitePrefsStore::DeleteKey(std::string_view key) {
+    std::lock_guard lock(impl_->mutex);
+    sqlite3_stmt* s = impl_->deleteStmt.get();
+    ResetOnExit reset(s);
+    if (!BindText(s, 1, key)) {
+        impl_->LogBindFailure(key);
+        return false;
+    }
+    return impl_->StepWrite(s, "deleting", key);
+}
+
+bool SqlitePrefsStore::DeleteAll() {
+    std::lock_guard lock(impl_->mutex);
+    sqlite3_stmt* s = impl_->deleteAllStmt.get();
+    ResetOnExit reset(s);
+    return impl_->StepWrite(s, "deleting", "every key");
+}
+
+std::vector<std::string> SqlitePrefsStore::Keys(std::string_view prefix) const {
+    std::vector<std::string> keys;
+    std::lock_guard lock(impl_->mutex);
+    sqlite3_stmt* s = impl_->keysStmt.get();
+    ResetOnExit reset(s);
+    if (!BindText(s, 1, prefix)) return keys;
+    int rc = SQLITE_OK;
+    // Keys sort by bytes, so those with the prefix form one run starting at the prefix.
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+        const unsigned char* text = sqlite3_column_text(s, 0);
+        const int bytes = sqlite3_column_bytes(s, 0);
+        std::string key = text ? std::string(reinterpret_cast<const char*>(text), bytes) : std::string();
+        if (!key.starts_with(prefix)) break;
+        keys.push_back(std::move(key));
+    }
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) impl_->LogReadFailure(rc, prefix);
+    return keys;
+}
+
+void SqlitePrefsStore::Checkpoint() {
+    std::lock_guard lock(impl_->mutex);
+    impl_->CheckpointHere();
+}
+
+} // namespace eng
