@@ -8,6 +8,19 @@
 
 namespace eng {
 
+// A reference to a registered prefab by name: what a template field holds. Empty = none.
+class PrefabRef {
+public:
+    PrefabRef() = default;
+    explicit PrefabRef(std::string name) : name_(std::move(name)) {}
+    const std::string& name() const { return name_; }
+    explicit operator bool() const { return !name_.empty(); }
+    bool operator==(const PrefabRef&) const = default;
+
+private:
+    std::string name_;
+};
+
 class Prefabs {
 public:
     static void Register(const std::string& name, GameObject::Factory factory);

@@ -1,0 +1,88 @@
+#include "app/boot.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+#include "content/scenes.h"
+#include "engine/core/core.h"
+#include "engine/prefs/prefs.h"
+#include "services/outside_services.h"
+#include "services/sdk/analytics_package.h"
+#include "services/sdk/crash_client.h"
+#include "services/sdk/publisher_sdk.h"
+
+namespace glacimel {
+
+namespace fs = std::filesystem;
+
+std::string ResolveDataDir(const Options& options) {
+    if (!options.dataDir.empty()) return options.dataDir;
+    eng::Application::SetPersistentDataPath("");
+    return eng::Application::persistentDataPath();
+}
+
+namespace {
+
+// Creates the directory and proves it writable with a probe file.
+std::string PrepareDataDir(const std::string& dir) {
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec && !fs::is_directory(dir)) return "cannot create data directory " + dir + ": " + ec.message();
+    if (!fs::is_directory(dir)) return "data directory " + dir + " is not a directory";
+    const fs::path probe = fs::path(dir) / (".write-probe-" + std::to_string(::getpid()));
+    {
+        std::ofstream f(probe);
+        if (!f || !(f << "ok") || !f.flush()) return "data directory " + dir + " is not writable";
+    }
+    fs::remove(probe, ec);
+    return {};
+}
+
+} // namespace
+
+Session::Session(const Options& options) {
+    dataDir_ = ResolveDataDir(options);
+    error_ = PrepareDataDir(dataDir_);
+    if (!error_.empty()) return;
+
+    // The crash client goes first so that anything after it is covered.
+    crash_ = std::make_unique<sdk::CrashClient>();
+    if (!crash_->Install(dataDir_)) eng::Debug::LogWarning("crash reporting could not be installed in " + dataDir_);
+    std::shared_ptr<sdk::ICrashClient> crashShared(crash_.get(), [](sdk::ICrashClient*) {});
+    Tessary::Services::OutsideServices::UseCrash(crashShared);
+
+    auto opened = eng::SqlitePrefsStore::Open(dataDir_);
+    if (!opened) {
+        error_ = "cannot open the save store in " + dataDir_ + ": " + opened.error;
+        return;
+    }
+    if (!opened.movedAside.empty())
+        std::fprintf(stderr, "glacimel: the save store was unreadable and was moved to %s; starting fresh\n",
+                     opened.movedAside.c_str());
+    eng::PlayerPrefs::Use(std::move(opened.store));
+
+    Tessary::Services::OutsideServices::UseAnalytics(std::make_shared<sdk::JsonlAnalyticsPackage>(dataDir_));
+    Tessary::Services::OutsideServices::UsePublisher(std::make_shared<sdk::PublisherAnalytics>(sdk::OpenPublisherLog(dataDir_)));
+
+    eng::EngineConfig config;
+    config.fixedTime = options.mode == RunMode::Headless && !options.realtime;
+    config.seed = options.seedGiven ? options.seed : static_cast<uint64_t>(::time(nullptr));
+    eng::Engine::Init(config);
+    eng::Application::SetPersistentDataPath(dataDir_);
+    Tessary::Content::RegisterScenes();
+}
+
+void Session::Start() { eng::SceneManager::LoadScene(0, eng::LoadSceneMode::Single); }
+
+Session::~Session() {
+    if (eng::Engine::initialized()) eng::Engine::Shutdown();
+    eng::PlayerPrefs::Checkpoint();
+    // The store closes before the crash client goes, so a crash while closing is reported.
+    eng::PlayerPrefs::Use(nullptr);
+    Tessary::Services::OutsideServices::UseRecordingFakes();
+    if (crash_) crash_->Uninstall();
+}
+
+} // namespace glacimel

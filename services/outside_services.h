@@ -1,0 +1,26 @@
+// The outside SDKs the game talks to, chosen once by the app (real ones writing into the
+// data directory) or by a test (recording fakes). Defaults are recording fakes, so code
+// that runs before the app chose still works.
+#pragma once
+
+#include <memory>
+
+#include "services/sdk/analytics_package.h"
+#include "services/sdk/crash_client.h"
+#include "services/sdk/publisher_sdk.h"
+
+namespace Tessary::Services {
+
+struct OutsideServices {
+    static sdk::IPublisherAnalytics& Publisher();
+    static sdk::IAnalyticsPackage& Analytics();
+    static sdk::ICrashClient& Crash();
+
+    static void UsePublisher(std::shared_ptr<sdk::IPublisherAnalytics> publisher);
+    static void UseAnalytics(std::shared_ptr<sdk::IAnalyticsPackage> analytics);
+    static void UseCrash(std::shared_ptr<sdk::ICrashClient> crash);
+    // Fresh recording fakes for all three; returns nothing, read them back with the getters.
+    static void UseRecordingFakes();
+};
+
+} // namespace Tessary::Services

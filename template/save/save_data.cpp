@@ -1,0 +1,137 @@
+#include "template/save/save_data.h"
+
+#include <algorithm>
+
+#include "engine/core/application.h"
+#include "engine/core/debug.h"
+#include "engine/prefs/prefs.h"
+#include "services/analytics/analytics_manager.h"
+
+namespace Tessary::HyperCasual {
+
+using eng::PlayerPrefs;
+
+namespace {
+std::string Key(const std::string& prefix, const std::string& name) { return prefix + "::" + name; }
+} // namespace
+
+const char* TaskKeyName(TaskKeys key) {
+    switch (key) {
+    case TaskKeys::Games: return "Games";
+    case TaskKeys::Wins: return "Wins";
+    case TaskKeys::Loses: return "Loses";
+    case TaskKeys::FirstBuy: return "FirstBuy";
+    }
+    return "Games";
+}
+
+// ---------------------------------------------------------------- GameData
+
+std::string GameData::Version() { return PlayerPrefs::GetString(Key(Prefix, "Version"), ""); }
+int GameData::Level() { return PlayerPrefs::GetInt(Key(Prefix, "Level"), 1); }
+void GameData::ChangeVersion(const std::string& newVersion) { PlayerPrefs::SetString(Key(Prefix, "Version"), newVersion); }
+void GameData::LevelUp() { PlayerPrefs::SetInt(Key(Prefix, "Level"), Level() + 1); }
+
+// ---------------------------------------------------------------- Currency
+
+int Currency::Coins() { return PlayerPrefs::GetInt(Key(Prefix, "Coin"), DefaultCoins); }
+int Currency::Gems() { return PlayerPrefs::GetInt(Key(Prefix, "Gem"), DefaultGems); }
+
+void Currency::ChangeCoin(int amountToAdd) {
+    const long long next = static_cast<long long>(Coins()) + amountToAdd;
+    PlayerPrefs::SetInt(Key(Prefix, "Coin"), static_cast<int>(std::clamp<long long>(next, 0, INT32_MAX)));
+    // Analytics hears the requested amount, not the clamped difference.
+    if (eng::Application::isPlaying()) AnalyticsManager::ChangedCoins(amountToAdd);
+}
+
+void Currency::ChangeGem(int amountToAdd) {
+    const long long next = static_cast<long long>(Gems()) + amountToAdd;
+    PlayerPrefs::SetInt(Key(Prefix, "Gem"), static_cast<int>(std::clamp<long long>(next, 0, INT32_MAX)));
+    if (eng::Application::isPlaying()) AnalyticsManager::ChangedGems(amountToAdd);
+}
+
+// ---------------------------------------------------------------- Items
+
+std::string Items::OwnsKey(const std::string& itemId) { return Key(Prefix, "Owns::" + itemId); }
+// The prefix is "Items::Used" and "::Used::" follows: stored data depends on the doubled word.
+std::string Items::SelectedKey(const std::string& category) { return Key(Prefix, "Used") + "::Used::" + category; }
+
+int Items::GetItems(const std::string& itemId) { return PlayerPrefs::GetInt(OwnsKey(itemId), 0); }
+
+void Items::AddItems(const std::string& itemId, int amount, const std::string& context) {
+    PlayerPrefs::SetInt(OwnsKey(itemId), GetItems(itemId) + amount);
+    AnalyticsManager::ChangeItem(itemId, amount, context);
+}
+
+std::string Items::GetSelected(const std::string& category, const std::string& defaultValue) {
+    return PlayerPrefs::GetString(SelectedKey(category), defaultValue);
+}
+
+void Items::SetSelected(const std::string& category, const std::string& itemId) {
+    PlayerPrefs::SetString(SelectedKey(category), itemId);
+    AnalyticsManager::SelectItem(itemId);
+}
+
+// ---------------------------------------------------------------- Settings
+
+bool Settings::Haptics() { return PlayerPrefs::GetInt(Key(Prefix, "Haptics"), 1) == 1; }
+bool Settings::Sound() { return PlayerPrefs::GetInt(Key(Prefix, "Sound"), 1) == 1; }
+
+void Settings::ChangeHaptics(bool isOn) {
+    PlayerPrefs::SetInt(Key(Prefix, "Haptics"), isOn ? 1 : 0);
+    AnalyticsManager::ChangedHaptics();
+}
+
+void Settings::ChangeSound(bool isOn) {
+    PlayerPrefs::SetInt(Key(Prefix, "Sound"), isOn ? 1 : 0);
+    AnalyticsManager::ChangedSound();
+}
+
+// ---------------------------------------------------------------- Challenges
+
+int Challenges::GetDataValue(const std::string& dataKey) { return PlayerPrefs::GetInt(Key(Prefix, "Data::" + dataKey), 0); }
+
+void Challenges::SetDataValue(const std::string& dataKey, int newValue) {
+    const int old = GetDataValue(dataKey);
+    AnalyticsManager::AdvanceChallenge(dataKey, newValue - old, newValue);
+    PlayerPrefs::SetInt(Key(Prefix, "Data::" + dataKey), newValue);
+}
+
+bool Challenges::IsCompleted(const std::string& taskId) { return PlayerPrefs::GetInt(Key(Prefix, "Tasks::" + taskId), 0) == 1; }
+
+void Challenges::Complete(const std::string& taskId) {
+    PlayerPrefs::SetInt(Key(Prefix, "Tasks::" + taskId), 1);
+    AnalyticsManager::ClaimChallenge(taskId);
+}
+
+void Challenges::Reset(const std::string& taskId) { PlayerPrefs::SetInt(Key(Prefix, "Tasks::" + taskId), 0); }
+
+eng::DateTime Challenges::GetLastMark(const std::string& category) {
+    const std::string text = PlayerPrefs::GetString(Key(Prefix, "LastMark::" + category), "");
+    if (text.empty()) return {};
+    auto parsed = eng::DateTime::ParseExact(text, MarkFormat);
+    if (!parsed) {
+        eng::Debug::LogError("Could not parse last mark for " + category);
+        return {};
+    }
+    return *parsed;
+}
+
+void Challenges::SetLastMark(const std::string& category) {
+    PlayerPrefs::SetString(Key(Prefix, "LastMark::" + category), eng::Clock::Now().Format(MarkFormat));
+}
+
+int Challenges::GetLastMarkValue(const std::string& category, const std::string& dataKey) {
+    return PlayerPrefs::GetInt(Key(Prefix, "LastMark::" + category + "::" + dataKey), 0);
+}
+
+void Challenges::SetLastMarkValue(const std::string& category, const std::string& dataKey, int value) {
+    PlayerPrefs::SetInt(Key(Prefix, "LastMark::" + category + "::" + dataKey), value);
+}
+
+// ---------------------------------------------------------------- Daily
+
+int Daily::Progress() { return PlayerPrefs::GetInt(Key(Prefix, "Progress"), 0); }
+void Daily::SetProgress(int day) { PlayerPrefs::SetInt(Key(Prefix, "Progress"), day); }
+
+} // namespace Tessary::HyperCasual
