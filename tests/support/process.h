@@ -1,0 +1,80 @@
+// Runs the game binary as a child process, for tests of the command line and of whole runs.
+#pragma once
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace testing_support {
+
+struct ProcessResult {
+    int exitCode = -1;   // -1 when killed by a signal
+    int signal = 0;
+    std::string out;
+    std::string err;
+};
+
+inline std::string ReadAll(int fd) {
+    std::string s;
+    char buf[4096];
+    ssize_t n = 0;
+    while ((n = ::read(fd, buf, sizeof buf)) > 0) s.append(buf, static_cast<size_t>(n));
+    return s;
+}
+
+class Child {
+public:
+    explicit Child(const std::vector<std::string>& args) {
+        int out[2], err[2];
+        if (::pipe(out) != 0 || ::pipe(err) != 0) return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::dup2(out[1], 1);
+            ::dup2(err[1], 2);
+            ::close(out[0]);
+            ::close(err[0]);
+            std::vector<char*> argv;
+            for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+        ::close(out[1]);
+        ::close(err[1]);
+        out_ = out[0];
+        err_ = err[0];
+    }
+    pid_t pid() const { return pid_; }
+    void Signal(int sig) { ::kill(pid_, sig); }
+    ProcessResult Wait() {
+        ProcessResult r;
+        r.out = ReadAll(out_);
+        r.err = ReadAll(err_);
+        ::close(out_);
+        ::close(err_);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        if (WIFEXITED(status)) r.exitCode = WEXITSTATUS(status);
+        if (WIFSIGNALED(status)) r.signal = WTERMSIG(status);
+        return r;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int out_ = -1;
+    int err_ = -1;
+};
+
+inline ProcessResult RunGame(std::vector<std::string> args) {
+    args.insert(args.begin(), GLACIMEL_BINARY);
+    Child c(args);
+    return c.Wait();
+}
+
+} // namespace testing_support
