@@ -4,7 +4,7 @@
 // Index
 //   PrefsStore          the store interface the facade talks to
 //   MemoryPrefsStore    in-memory store: tests, and the default when nothing was chosen
-//   SqlitePrefsOptions  checkpoint policy of the file store
+//   SqlitePrefsOptions  checkpoint policy and lock timeout of the file store
 //   PrefsOpenResult     what SqlitePrefsStore::Open hands back; the caller must check it
 //   SqlitePrefsStore    the file store: <dataDir>/prefs.db, SQLite in WAL mode
 //   PlayerPrefs         static facade over the current store (PlayerPrefs::Use chooses it)
@@ -76,14 +76,17 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-// How the file store keeps its write-ahead log short. Checkpoints cost milliseconds (they
-// fsync), so they never run inside a write.
+// How the file store keeps its write-ahead log short and how long a write may wait for a
+// lock. Checkpoints cost milliseconds (they fsync), so they never run inside a write.
 struct SqlitePrefsOptions {
     // Checkpoint on a background thread with its own connection. Off: only Checkpoint() does.
     bool backgroundCheckpoints = true;
     // How often the background thread folds new writes into the database file. It also wakes
     // early after a burst of writes.
     std::chrono::milliseconds checkpointPeriod{1000};
+    // How long a write waits for another connection's lock (another process's checkpoint or
+    // recovery) before it fails. A stuck lock becomes a logged failure, not a frozen game.
+    std::chrono::milliseconds busyTimeout{2000};
 };
 
 class SqlitePrefsStore;
@@ -103,8 +106,11 @@ struct [[nodiscard]] PrefsOpenResult {
 
 // The file store: <dataDir>/prefs.db, one table prefs(key TEXT PRIMARY KEY, value NOT NULL)
 // WITHOUT ROWID whose values are INTEGER or TEXT. WAL mode, synchronous=NORMAL, every write
-// its own transaction. Writes cost tens of microseconds; checkpoints stay off the caller's
-// thread (see SqlitePrefsOptions).
+// its own transaction. Writes cost tens of microseconds and never fsync on the caller's
+// thread (checkpoints and log restarts run on the background thread, see
+// SqlitePrefsOptions). Reads come from an in-memory copy of the table kept up to date by the
+// writes, so they cost a map lookup; a change made to the file by another process while the
+// store is open is not seen (one game instance owns its data directory).
 class SqlitePrefsStore final : public PrefsStore {
 public:
     // The database's file name inside the data directory.
@@ -131,7 +137,8 @@ public:
     bool DeleteKey(std::string_view key) override;
     bool DeleteAll() override;
     std::vector<std::string> Keys(std::string_view prefix) const override;
-    // Passive checkpoint on the calling thread; never waits for readers or writers.
+    // Checkpoint on the calling thread, then starts the log over when it could fold all of
+    // it. Takes milliseconds (fsyncs); does not wait for other processes' readers.
     void Checkpoint() override;
 
     // Full path of the database file.

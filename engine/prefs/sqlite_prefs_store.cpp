@@ -1,5 +1,8 @@
 // The file store. The only file that talks to SQLite.
 //
+// Reads are served from a copy of the table in memory, loaded at open and updated after
+// each committed write; the store is the file's only writer while it is open.
+//
 // Durability: every write is its own autocommit transaction in WAL mode with
 // synchronous=NORMAL, so when sqlite3_step returns the new frame is in the WAL file
 // (written, not fsynced): it survives a crash or kill of the process. Checkpoints (which
@@ -12,7 +15,9 @@
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
+#include <map>
 #include <thread>
+#include <variant>
 #include <vector>
 
 #include "engine/core/debug.h"
@@ -23,9 +28,6 @@ namespace eng {
 
 namespace {
 
-// Long enough to ride out another process's checkpoint or recovery, short enough that a
-// stuck lock becomes a logged failure instead of a frozen game.
-constexpr int kBusyTimeoutMs = 2000;
 // The background checkpointer is woken early after this many writes, which bounds the log
 // during a burst (a write appends about one 4 KiB page).
 constexpr std::uint64_t kWakeEveryWrites = 256;
@@ -72,6 +74,13 @@ bool IsCorruption(int rc) {
     return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_FORMAT;
 }
 
+// Column c of the current row as text, NULL as "".
+std::string ColumnString(sqlite3_stmt* s, int c) {
+    const unsigned char* text = sqlite3_column_text(s, c);
+    const int bytes = sqlite3_column_bytes(s, c); // after the text: the conversion sets it
+    return text ? std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(bytes)) : std::string();
+}
+
 using Rows = std::vector<std::vector<std::string>>;
 
 // Runs one statement and collects every row as texts (NULL as ""). Returns the result code.
@@ -83,11 +92,7 @@ int Query(sqlite3* db, const char* sql, Rows& rows) {
     if (rc != SQLITE_OK) return rc;
     while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
         std::vector<std::string>& row = rows.emplace_back();
-        for (int c = 0; c < sqlite3_column_count(raw); ++c) {
-            const unsigned char* text = sqlite3_column_text(raw, c);
-            const int bytes = sqlite3_column_bytes(raw, c);
-            row.emplace_back(text ? std::string(reinterpret_cast<const char*>(text), bytes) : std::string());
-        }
+        for (int c = 0; c < sqlite3_column_count(raw); ++c) row.push_back(ColumnString(raw, c));
     }
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
@@ -101,14 +106,16 @@ std::string Upper(std::string s) {
 
 // Busy handler of the writing connection. The lock it waits for is normally held for the
 // length of one small commit by the checkpointer, so it polls finely at first instead of
-// SQLite's default 1 ms naps, then backs off; gives up after about kBusyTimeoutMs.
-int BusyWait(void*, int count) {
+// SQLite's default 1 ms naps, then backs off; gives up after about the timeout (a
+// std::chrono::milliseconds at arg).
+int BusyWait(void* arg, int count) {
+    const auto timeout = *static_cast<const std::chrono::milliseconds*>(arg);
     constexpr int kFinePolls = 100; // 100 x 20 us = 2 ms
     if (count < kFinePolls) {
         std::this_thread::sleep_for(std::chrono::microseconds(20));
         return 1;
     }
-    if (count - kFinePolls >= kBusyTimeoutMs) return 0;
+    if (count - kFinePolls >= timeout.count()) return 0;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return 1;
 }
@@ -156,7 +163,8 @@ Attempt FailRc(sqlite3* db, int rc, std::string_view doing) {
 }
 
 // Checks that the schema is ours: no tables at all (a new file), or a prefs table with
-// exactly the columns key TEXT PRIMARY KEY and value NOT NULL and no triggers on it. Other
+// exactly the columns key TEXT PRIMARY KEY and value NOT NULL, the value without a type (any
+// declared type but BLOB would turn integers into texts or back), and no triggers. Other
 // tables beside it are tolerated. Returns the reason when it is not; sets fresh for a new file.
 std::string CheckSchema(sqlite3* db, int& rc, bool& fresh) {
     Rows objects;
@@ -182,7 +190,7 @@ std::string CheckSchema(sqlite3* db, int& rc, bool& fresh) {
     if (rc != SQLITE_OK) return "reading the prefs columns";
     const bool ok = columns.size() == 2 && columns[0][1] == "key" && Upper(columns[0][2]) == "TEXT" &&
                     columns[0][5] == "1" && columns[1][1] == "value" && columns[1][3] == "1" &&
-                    columns[1][5] == "0";
+                    columns[1][5] == "0" && (columns[1][2].empty() || Upper(columns[1][2]) == "BLOB");
     if (ok) return {};
     std::string found;
     for (const auto& c : columns) {
@@ -193,14 +201,14 @@ std::string CheckSchema(sqlite3* db, int& rc, bool& fresh) {
 }
 
 // Opens path, checks it without writing anything, then sets it up for use.
-Attempt OpenChecked(const std::string& path) {
+Attempt OpenChecked(const std::string& path, std::chrono::milliseconds busyTimeout) {
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(path.c_str(), &db,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX |
                                  SQLITE_OPEN_EXRESCODE,
                              nullptr);
     if (rc != SQLITE_OK) return FailRc(db, rc, "opening");
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    sqlite3_busy_timeout(db, static_cast<int>(busyTimeout.count()));
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     // The file is outside input: keep its schema from running functions or altering itself.
     sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
@@ -234,10 +242,11 @@ Attempt OpenChecked(const std::string& path) {
     if (rc != SQLITE_OK) return FailRc(db, rc, "setting up");
     // No checkpoint inside a write: that is the background thread's job.
     sqlite3_wal_autocheckpoint(db, 0);
-    // Pay the log header's fsync now, at start, instead of in the first SetInt.
+    // Fold in what a previous run left in the log, then pay the restarted log's header fsync
+    // now, at start, instead of in the first SetInt.
+    sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
     rc = RestartLog(db);
     if (rc != SQLITE_OK) return FailRc(db, rc, "starting the log");
-    sqlite3_busy_handler(db, &BusyWait, nullptr);
     // A healthy store folds its log in when it closes.
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     return Attempt{OpenStatus::Ok, db, {}};
@@ -249,15 +258,19 @@ struct SqlitePrefsStore::Impl {
     std::string path;
     SqlitePrefsOptions options;
 
-    // The writing connection and its statements, guarded by mutex.
+    // What a key holds. monostate: a value of another SQL type (only a foreign writer leaves
+    // one); it counts for HasKey but reads as the default of both types.
+    using Value = std::variant<std::monostate, std::int32_t, std::string>;
+
+    // The writing connection, its statements and the cache, guarded by mutex. The cache is
+    // the table's contents: loaded at open, updated after each committed write, so reads
+    // cost a map lookup instead of a read transaction (two fcntl calls and ~6 us).
     mutable std::mutex mutex;
     sqlite3* db = nullptr;
-    Stmt getStmt;
     Stmt setStmt;
-    Stmt hasStmt;
     Stmt deleteStmt;
     Stmt deleteAllStmt;
-    Stmt keysStmt;
+    std::map<std::string, Value, std::less<>> cache;
 
     // Background checkpointer. It owns its connection; stopping is guarded by wakeMutex.
     std::thread checkpointer;
@@ -278,12 +291,9 @@ struct SqlitePrefsStore::Impl {
             wake.notify_one();
             checkpointer.join();
         }
-        getStmt.reset();
         setStmt.reset();
-        hasStmt.reset();
         deleteStmt.reset();
         deleteAllStmt.reset();
-        keysStmt.reset();
         if (db) sqlite3_close_v2(db);
     }
 
@@ -294,13 +304,10 @@ struct SqlitePrefsStore::Impl {
             const char* sql;
         };
         const Entry entries[] = {
-            {&getStmt, "SELECT value FROM prefs WHERE key = ?1"},
             {&setStmt, "INSERT INTO prefs(key, value) VALUES(?1, ?2) "
                        "ON CONFLICT(key) DO UPDATE SET value = excluded.value"},
-            {&hasStmt, "SELECT 1 FROM prefs WHERE key = ?1"},
             {&deleteStmt, "DELETE FROM prefs WHERE key = ?1"},
             {&deleteAllStmt, "DELETE FROM prefs"},
-            {&keysStmt, "SELECT key FROM prefs WHERE key >= ?1 ORDER BY key"},
         };
         for (const Entry& e : entries) {
             sqlite3_stmt* raw = nullptr;
@@ -357,8 +364,55 @@ struct SqlitePrefsStore::Impl {
                         ": " + sqlite3_errmsg(db));
     }
 
-    void LogReadFailure(int rc, std::string_view key) const {
-        Debug::LogError("prefs: reading '" + std::string(key) + "' from " + path + " failed: " + sqlite3_errstr(rc));
+    // Reads the whole table into the cache. False with error set on failure.
+    bool Load(std::string& error) {
+        sqlite3_stmt* raw = nullptr;
+        int rc = sqlite3_prepare_v2(db, "SELECT key, value FROM prefs", -1, &raw, nullptr);
+        Stmt stmt(raw);
+        if (rc == SQLITE_OK) {
+            while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
+                // Type first: asking for the text of an integer would convert it.
+                const int type = sqlite3_column_type(raw, 1);
+                Value value;
+                if (type == SQLITE_INTEGER) {
+                    const sqlite3_int64 v = sqlite3_column_int64(raw, 1);
+                    if (v >= INT32_MIN && v <= INT32_MAX) value = static_cast<std::int32_t>(v);
+                } else if (type == SQLITE_TEXT) {
+                    value = ColumnString(raw, 1);
+                }
+                cache.insert_or_assign(ColumnString(raw, 0), std::move(value));
+            }
+        }
+        if (rc == SQLITE_DONE) return true;
+        error = std::string("reading the prefs table: ") + sqlite3_errmsg(db);
+        return false;
+    }
+
+    // Stores value under key in the table, then in the cache; mutex held.
+    bool Set(std::string_view key, Value value) {
+        sqlite3_stmt* s = setStmt.get();
+        ResetOnExit reset(s);
+        const bool bound = std::holds_alternative<std::int32_t>(value)
+                               ? sqlite3_bind_int(s, 2, std::get<std::int32_t>(value)) == SQLITE_OK
+                               : BindText(s, 2, std::get<std::string>(value));
+        if (!BindText(s, 1, key) || !bound) {
+            LogBindFailure(key);
+            return false;
+        }
+        if (!StepWrite(s, "storing", key)) return false;
+        auto it = cache.find(key);
+        if (it == cache.end()) {
+            cache.emplace(std::string(key), std::move(value));
+        } else {
+            it->second = std::move(value);
+        }
+        return true;
+    }
+
+    // The cached value of key, null when absent; mutex held.
+    const Value* Find(std::string_view key) const {
+        auto it = cache.find(key);
+        return it == cache.end() ? nullptr : &it->second;
     }
 
     void NoteWrite() {
@@ -381,8 +435,11 @@ struct SqlitePrefsStore::Impl {
         sqlite3_wal_autocheckpoint(own, 0);
         // A connection opens the log only on its first read; until then a checkpoint on it
         // silently does nothing.
+        // The log is cut back by whichever connection restarts it, so this one needs the limit too.
+        const std::string limit = "PRAGMA journal_size_limit=" + std::to_string(kJournalSizeLimit);
         Rows rows;
-        if (Query(own, "SELECT count(*) FROM sqlite_schema", rows) != SQLITE_OK) {
+        if (Query(own, limit.c_str(), rows) != SQLITE_OK ||
+            Query(own, "SELECT count(*) FROM sqlite_schema", rows) != SQLITE_OK) {
             Debug::LogWarning("prefs: no background checkpoints for " + path + ": " + sqlite3_errmsg(own));
             sqlite3_close_v2(own);
             return;
@@ -430,7 +487,7 @@ PrefsOpenResult SqlitePrefsStore::Open(const std::string& dataDir, SqlitePrefsOp
         return result;
     }
     const std::string path = (std::filesystem::path(dataDir) / kFileName).string();
-    Attempt attempt = OpenChecked(path);
+    Attempt attempt = OpenChecked(path, options.busyTimeout);
     if (attempt.status == OpenStatus::Corrupt) {
         const detail::MoveAsideResult moved =
             detail::MoveAside(path, detail::CorruptStamp(std::chrono::system_clock::now()));
@@ -441,7 +498,7 @@ PrefsOpenResult SqlitePrefsStore::Open(const std::string& dataDir, SqlitePrefsOp
         Debug::LogError("prefs: " + path + " is not a readable store (" + attempt.reason + "); moved it aside to " +
                         moved.movedTo + " and started a fresh store");
         result.movedAside = moved.movedTo;
-        attempt = OpenChecked(path);
+        attempt = OpenChecked(path, options.busyTimeout);
     }
     if (attempt.status != OpenStatus::Ok) {
         result.error = "prefs: cannot open " + path + ": " + attempt.reason;
@@ -452,7 +509,8 @@ PrefsOpenResult SqlitePrefsStore::Open(const std::string& dataDir, SqlitePrefsOp
     impl->options = options;
     impl->db = attempt.db;
     sqlite3_wal_hook(impl->db, &Impl::OnCommit, impl.get());
-    if (std::string error; !impl->Prepare(error)) {
+    sqlite3_busy_handler(impl->db, &BusyWait, &impl->options.busyTimeout);
+    if (std::string error; !impl->Prepare(error) || !impl->Load(error)) {
         result.error = "prefs: cannot open " + path + ": " + error;
         return result;
     }
@@ -468,67 +526,31 @@ const std::string& SqlitePrefsStore::path() const { return impl_->path; }
 
 std::int32_t SqlitePrefsStore::GetInt(std::string_view key, std::int32_t defaultValue) const {
     std::lock_guard lock(impl_->mutex);
-    sqlite3_stmt* s = impl_->getStmt.get();
-    ResetOnExit reset(s);
-    if (!BindText(s, 1, key)) return defaultValue;
-    const int rc = sqlite3_step(s);
-    if (rc == SQLITE_ROW) {
-        if (sqlite3_column_type(s, 0) != SQLITE_INTEGER) return defaultValue;
-        const sqlite3_int64 v = sqlite3_column_int64(s, 0);
-        // Only a foreign writer can leave a wider integer; it is not one of ours.
-        if (v < INT32_MIN || v > INT32_MAX) return defaultValue;
-        return static_cast<std::int32_t>(v);
-    }
-    if (rc != SQLITE_DONE) impl_->LogReadFailure(rc, key);
-    return defaultValue;
+    const Impl::Value* v = impl_->Find(key);
+    const std::int32_t* i = v ? std::get_if<std::int32_t>(v) : nullptr;
+    return i ? *i : defaultValue;
 }
 
 std::string SqlitePrefsStore::GetString(std::string_view key, std::string_view defaultValue) const {
     std::lock_guard lock(impl_->mutex);
-    sqlite3_stmt* s = impl_->getStmt.get();
-    ResetOnExit reset(s);
-    if (!BindText(s, 1, key)) return std::string(defaultValue);
-    const int rc = sqlite3_step(s);
-    if (rc == SQLITE_ROW) {
-        if (sqlite3_column_type(s, 0) != SQLITE_TEXT) return std::string(defaultValue);
-        const unsigned char* text = sqlite3_column_text(s, 0);
-        const int bytes = sqlite3_column_bytes(s, 0);
-        return text ? std::string(reinterpret_cast<const char*>(text), bytes) : std::string();
-    }
-    if (rc != SQLITE_DONE) impl_->LogReadFailure(rc, key);
-    return std::string(defaultValue);
+    const Impl::Value* v = impl_->Find(key);
+    const std::string* t = v ? std::get_if<std::string>(v) : nullptr;
+    return t ? *t : std::string(defaultValue);
 }
 
 bool SqlitePrefsStore::SetInt(std::string_view key, std::int32_t value) {
     std::lock_guard lock(impl_->mutex);
-    sqlite3_stmt* s = impl_->setStmt.get();
-    ResetOnExit reset(s);
-    if (!BindText(s, 1, key) || sqlite3_bind_int(s, 2, value) != SQLITE_OK) {
-        impl_->LogBindFailure(key);
-        return false;
-    }
-    return impl_->StepWrite(s, "storing", key);
+    return impl_->Set(key, value);
 }
 
 bool SqlitePrefsStore::SetString(std::string_view key, std::string_view value) {
     std::lock_guard lock(impl_->mutex);
-    sqlite3_stmt* s = impl_->setStmt.get();
-    ResetOnExit reset(s);
-    if (!BindText(s, 1, key) || !BindText(s, 2, value)) {
-        impl_->LogBindFailure(key);
-        return false;
-    }
-    return impl_->StepWrite(s, "storing", key);
+    return impl_->Set(key, std::string(value));
 }
 
 bool SqlitePrefsStore::HasKey(std::string_view key) const {
     std::lock_guard lock(impl_->mutex);
-    sqlite3_stmt* s = impl_->hasStmt.get();
-    ResetOnExit reset(s);
-    if (!BindText(s, 1, key)) return false;
-    const int rc = sqlite3_step(s);
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE) impl_->LogReadFailure(rc, key);
-    return rc == SQLITE_ROW;
+    return impl_->Find(key) != nullptr;
 }
 
 bool SqlitePrefsStore::DeleteKey(std::string_view key) {
@@ -539,32 +561,27 @@ bool SqlitePrefsStore::DeleteKey(std::string_view key) {
         impl_->LogBindFailure(key);
         return false;
     }
-    return impl_->StepWrite(s, "deleting", key);
+    if (!impl_->StepWrite(s, "deleting", key)) return false;
+    if (auto it = impl_->cache.find(key); it != impl_->cache.end()) impl_->cache.erase(it);
+    return true;
 }
 
 bool SqlitePrefsStore::DeleteAll() {
     std::lock_guard lock(impl_->mutex);
     sqlite3_stmt* s = impl_->deleteAllStmt.get();
     ResetOnExit reset(s);
-    return impl_->StepWrite(s, "deleting", "every key");
+    if (!impl_->StepWrite(s, "deleting", "every key")) return false;
+    impl_->cache.clear();
+    return true;
 }
 
 std::vector<std::string> SqlitePrefsStore::Keys(std::string_view prefix) const {
-    std::vector<std::string> keys;
     std::lock_guard lock(impl_->mutex);
-    sqlite3_stmt* s = impl_->keysStmt.get();
-    ResetOnExit reset(s);
-    if (!BindText(s, 1, prefix)) return keys;
-    int rc = SQLITE_OK;
-    // Keys sort by bytes, so those with the prefix form one run starting at the prefix.
-    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-        const unsigned char* text = sqlite3_column_text(s, 0);
-        const int bytes = sqlite3_column_bytes(s, 0);
-        std::string key = text ? std::string(reinterpret_cast<const char*>(text), bytes) : std::string();
-        if (!key.starts_with(prefix)) break;
-        keys.push_back(std::move(key));
+    std::vector<std::string> keys;
+    // The cache is ordered by bytes, like the table, so keys with the prefix form one run.
+    for (auto it = impl_->cache.lower_bound(prefix); it != impl_->cache.end() && it->first.starts_with(prefix); ++it) {
+        keys.push_back(it->first);
     }
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE) impl_->LogReadFailure(rc, prefix);
     return keys;
 }
 

@@ -1,0 +1,457 @@
+// The file store: persistence, on-disk format, recovery from bad files, and durability
+// against SIGKILL. Raw SQLite connections inspect the file independently of the store.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "engine/prefs/detail/prefs_files.h"
+#include "engine/prefs/prefs.h"
+#include "prefs_test_util.h"
+
+using namespace eng;
+using prefs_test::ErrorLog;
+using prefs_test::ListDir;
+using prefs_test::ReadBytes;
+using prefs_test::TempDir;
+using prefs_test::WriteBytes;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A plain connection to a database file, for setting up and inspecting files.
+class RawDb {
+public:
+    explicit RawDb(const std::string& path) {
+        if (sqlite3_open(path.c_str(), &db_) != SQLITE_OK) ADD_FAILURE() << "open " << path;
+    }
+    ~RawDb() { sqlite3_close(db_); }
+    RawDb(const RawDb&) = delete;
+    RawDb& operator=(const RawDb&) = delete;
+
+    void Exec(const std::string& sql) {
+        char* err = nullptr;
+        if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) ADD_FAILURE() << sql << ": " << err;
+        sqlite3_free(err);
+    }
+    // The first column of every row, as text.
+    std::vector<std::string> Column(const std::string& sql) {
+        std::vector<std::string> out;
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &s, nullptr) != SQLITE_OK) {
+            ADD_FAILURE() << sql << ": " << sqlite3_errmsg(db_);
+            return out;
+        }
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            const unsigned char* t = sqlite3_column_text(s, 0);
+            out.emplace_back(t ? reinterpret_cast<const char*>(t) : "");
+        }
+        sqlite3_finalize(s);
+        return out;
+    }
+    std::string One(const std::string& sql) {
+        std::vector<std::string> c = Column(sql);
+        return c.empty() ? std::string("<no row>") : c[0];
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+std::unique_ptr<SqlitePrefsStore> OpenOk(const std::string& dir, SqlitePrefsOptions options = {}) {
+    PrefsOpenResult r = SqlitePrefsStore::Open(dir, options);
+    EXPECT_TRUE(r) << r.error;
+    EXPECT_EQ(r.movedAside, "");
+    return std::move(r.store);
+}
+
+const std::regex kAsideName(R"(prefs\.db\.corrupt-\d{8}-\d{6}(-\d+)?)");
+
+} // namespace
+
+TEST(SqlitePrefs, PersistsAcrossReopen) {
+    TempDir dir;
+    {
+        auto store = OpenOk(dir.path());
+        ASSERT_NE(store, nullptr);
+        EXPECT_EQ(store->path(), dir / "prefs.db");
+        store->SetInt("Currency::Coin", 340);
+        store->SetInt("Currency::Gem", -2);
+        store->SetString("UserSystem:Users", "{\"id\":\"local\"}");
+        store->SetInt("gone", 1);
+        store->DeleteKey("gone");
+    }
+    auto store = OpenOk(dir.path());
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(store->GetInt("Currency::Coin", 0), 340);
+    EXPECT_EQ(store->GetInt("Currency::Gem", 0), -2);
+    EXPECT_EQ(store->GetString("UserSystem:Users", ""), "{\"id\":\"local\"}");
+    EXPECT_FALSE(store->HasKey("gone"));
+}
+
+TEST(SqlitePrefs, OnDiskFormatIsTheDocumentedTable) {
+    TempDir dir;
+    {
+        auto store = OpenOk(dir.path());
+        ASSERT_NE(store, nullptr);
+        store->SetInt("i", 5);
+        store->SetString("t", "5");
+        // Seen by another connection while the store is still open: nothing waits for close.
+        RawDb raw(dir / "prefs.db");
+        EXPECT_EQ(raw.One("SELECT typeof(value) || ':' || value FROM prefs WHERE key = 'i'"), "integer:5");
+        EXPECT_EQ(raw.One("SELECT typeof(value) || ':' || value FROM prefs WHERE key = 't'"), "text:5");
+    }
+    RawDb raw(dir / "prefs.db");
+    EXPECT_EQ(raw.One("PRAGMA journal_mode"), "wal");
+    EXPECT_EQ(raw.Column("SELECT name FROM sqlite_schema"), (std::vector<std::string>{"prefs"}));
+    EXPECT_EQ(raw.One("SELECT sql FROM sqlite_schema WHERE name = 'prefs'"),
+              "CREATE TABLE prefs(key TEXT PRIMARY KEY, value NOT NULL) WITHOUT ROWID");
+}
+
+TEST(SqlitePrefs, OpensAHandMadeStoreWithTheSameSchema) {
+    TempDir dir;
+    {
+        RawDb raw(dir / "prefs.db");
+        raw.Exec("CREATE TABLE prefs(key TEXT PRIMARY KEY, value NOT NULL) WITHOUT ROWID;"
+                 "INSERT INTO prefs VALUES('GameData::Level', 12), ('GameData::Version', '0.0.9'),"
+                 "('wide', 5000000000), ('real', 1.5), ('blob', x'00');");
+    }
+    auto store = OpenOk(dir.path());
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(store->GetInt("GameData::Level", 1), 12);
+    EXPECT_EQ(store->GetString("GameData::Version", ""), "0.0.9");
+    // Values no SetInt/SetString writes exist but read as the default of either type.
+    for (const char* key : {"wide", "real", "blob"}) {
+        EXPECT_TRUE(store->HasKey(key)) << key;
+        EXPECT_EQ(store->GetInt(key, -7), -7) << key;
+        EXPECT_EQ(store->GetString(key, "d"), "d") << key;
+    }
+    EXPECT_TRUE(store->SetInt("wide", 3));
+    EXPECT_EQ(store->GetInt("wide", 0), 3);
+}
+
+// A write the file does not take reports false, is logged, and leaves the old value readable.
+TEST(SqlitePrefs, FailedWriteIsReportedAndChangesNothing) {
+    TempDir dir;
+    auto store = OpenOk(dir.path(), {.busyTimeout = std::chrono::milliseconds(50)});
+    ASSERT_NE(store, nullptr);
+    ASSERT_TRUE(store->SetInt("Currency::Coin", 100));
+    RawDb other(dir / "prefs.db");
+    other.Exec("BEGIN IMMEDIATE"); // holds the write lock past the store's busy timeout
+    const auto start = std::chrono::steady_clock::now();
+    ErrorLog log;
+    EXPECT_FALSE(store->SetInt("Currency::Coin", 50));
+    EXPECT_FALSE(store->SetString("GameData::Version", "1.0"));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << "gives up after the timeout";
+    other.Exec("ROLLBACK");
+    EXPECT_EQ(store->GetInt("Currency::Coin", 0), 100);
+    EXPECT_FALSE(store->HasKey("GameData::Version"));
+    const std::vector<std::string> errors = log.errors();
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_NE(errors[0].find("Currency::Coin"), std::string::npos) << errors[0];
+    EXPECT_TRUE(store->SetInt("Currency::Coin", 50)) << "the store recovers once the lock is gone";
+    store.reset();
+    auto again = OpenOk(dir.path());
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->GetInt("Currency::Coin", 0), 50);
+}
+
+TEST(SqlitePrefs, CreatesMissingDataDirectory) {
+    TempDir dir;
+    const std::string nested = dir / "a/b/glacimel";
+    auto store = OpenOk(nested);
+    ASSERT_NE(store, nullptr);
+    EXPECT_TRUE(store->SetInt("x", 1));
+    EXPECT_TRUE(fs::exists(nested + "/prefs.db"));
+}
+
+TEST(SqlitePrefs, UnusableDataDirectoryIsAnErrorResult) {
+    TempDir dir;
+    WriteBytes(dir / "file", "not a directory");
+    // Permission bits do not stop root, so use places no one can create a file in.
+    for (const std::string& bad : {dir / "file", dir / "file/sub", std::string()}) {
+        PrefsOpenResult r = SqlitePrefsStore::Open(bad);
+        EXPECT_FALSE(r) << bad;
+        EXPECT_EQ(r.store, nullptr);
+        EXPECT_NE(r.error, "");
+        if (!bad.empty()) {
+            EXPECT_NE(r.error.find(bad), std::string::npos) << r.error;
+        }
+    }
+    EXPECT_EQ(ReadBytes(dir / "file"), "not a directory");
+}
+
+namespace {
+
+// A bad prefs.db (and perhaps companions), built in dir.
+struct BadFile {
+    const char* name;
+    void (*make)(const TempDir& dir);
+};
+
+std::string RandomBytes(std::size_t n, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::string s(n, '\0');
+    for (char& c : s) c = static_cast<char>(rng());
+    return s;
+}
+
+void MakeRealStore(const TempDir& dir, int keys) {
+    RawDb raw(dir / "prefs.db");
+    raw.Exec("CREATE TABLE prefs(key TEXT PRIMARY KEY, value NOT NULL) WITHOUT ROWID");
+    raw.Exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(keys) +
+             ") INSERT INTO prefs SELECT 'Items::Owns::item.' || i, i FROM n");
+}
+
+void MakeSchema(const TempDir& dir, const char* sql) {
+    RawDb raw(dir / "prefs.db");
+    raw.Exec(sql);
+}
+
+const BadFile kBadFiles[] = {
+    {"RandomBytes", [](const TempDir& d) { WriteBytes(d / "prefs.db", RandomBytes(8192, 1)); }},
+    {"Text", [](const TempDir& d) { WriteBytes(d / "prefs.db", "Currency::Coin=100\n"); }},
+    {"RandomBytesWithLogFiles",
+     [](const TempDir& d) {
+         WriteBytes(d / "prefs.db", RandomBytes(4096, 2));
+         WriteBytes(d / "prefs.db-wal", RandomBytes(5000, 3));
+         WriteBytes(d / "prefs.db-shm", RandomBytes(32768, 4));
+     }},
+    {"DamagedPage",
+     [](const TempDir& d) {
+         MakeRealStore(d, 2000);
+         std::string bytes = ReadBytes(d / "prefs.db");
+         ASSERT_GT(bytes.size(), 3u * 4096u);
+         for (std::size_t i = 4096; i < 2 * 4096; ++i) bytes[i] = static_cast<char>(0xA5);
+         WriteBytes(d / "prefs.db", bytes);
+     }},
+    {"Truncated",
+     [](const TempDir& d) {
+         MakeRealStore(d, 2000);
+         std::string bytes = ReadBytes(d / "prefs.db");
+         WriteBytes(d / "prefs.db", bytes.substr(0, bytes.size() / 2));
+     }},
+    {"OtherColumnNames", [](const TempDir& d) { MakeSchema(d, "CREATE TABLE prefs(k TEXT PRIMARY KEY, v NOT NULL)"); }},
+    {"ExtraColumn",
+     [](const TempDir& d) { MakeSchema(d, "CREATE TABLE prefs(key TEXT PRIMARY KEY, value NOT NULL, extra)"); }},
+    {"NoPrimaryKey", [](const TempDir& d) { MakeSchema(d, "CREATE TABLE prefs(key TEXT, value NOT NULL)"); }},
+    {"IntegerKey", [](const TempDir& d) { MakeSchema(d, "CREATE TABLE prefs(key INTEGER PRIMARY KEY, value NOT NULL)"); }},
+    {"TypedValue", [](const TempDir& d) { MakeSchema(d, "CREATE TABLE prefs(key TEXT PRIMARY KEY, value TEXT NOT NULL)"); }},
+    {"NullableValue", [](const TempDir& d) { MakeSchema(d, "CREATE TABLE prefs(key TEXT PRIMARY KEY, value)"); }},
+    {"OtherApplicationsTables",
+     [](const TempDir& d) { MakeSchema(d, "CREATE TABLE settings(name, val); INSERT INTO settings VALUES(1, 2)"); }},
+    {"TriggerOnPrefs",
+     [](const TempDir& d) {
+         MakeSchema(d, "CREATE TABLE prefs(key TEXT PRIMARY KEY, value NOT NULL) WITHOUT ROWID;"
+                       "CREATE TRIGGER wipe AFTER INSERT ON prefs BEGIN DELETE FROM prefs; END;");
+     }},
+};
+
+class SqlitePrefsBadFile : public ::testing::TestWithParam<BadFile> {};
+
+} // namespace
+
+// The bad file is kept byte for byte under a new name, the reason is logged, and a working
+// fresh store takes its place.
+TEST_P(SqlitePrefsBadFile, IsMovedAsideAndAFreshStoreStarts) {
+    TempDir dir;
+    GetParam().make(dir);
+    std::map<std::string, std::string> before; // name -> bytes of prefs.db and companions
+    for (const std::string& name : ListDir(dir.path())) before[name] = ReadBytes(dir / name);
+    ASSERT_TRUE(before.count("prefs.db"));
+
+    ErrorLog log;
+    PrefsOpenResult r = SqlitePrefsStore::Open(dir.path());
+    ASSERT_TRUE(r) << r.error;
+    const std::string aside = fs::path(r.movedAside).filename().string();
+    EXPECT_TRUE(std::regex_match(aside, kAsideName)) << r.movedAside;
+    EXPECT_EQ(fs::path(r.movedAside).parent_path(), fs::path(dir.path()));
+
+    for (const auto& [name, bytes] : before) {
+        const std::string moved = dir / (aside + name.substr(std::string("prefs.db").size()));
+        ASSERT_TRUE(fs::exists(moved)) << name << " should be at " << moved;
+        // -shm is only an index SQLite rebuilds from the log; it may be rewritten on open.
+        if (name.ends_with("-shm")) continue;
+        EXPECT_TRUE(ReadBytes(moved) == bytes) << name << " changed while being moved aside";
+    }
+    const std::vector<std::string> errors = log.errors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find(dir / "prefs.db"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find(r.movedAside), std::string::npos) << errors[0];
+
+    EXPECT_TRUE(r.store->Keys("").empty()) << "nothing of the bad file leaks into the fresh store";
+    EXPECT_TRUE(r.store->SetInt("GameData::Level", 2));
+    r.store.reset();
+    auto again = OpenOk(dir.path()); // the fresh store is healthy: not moved again
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->GetInt("GameData::Level", 1), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SqlitePrefsBadFile, ::testing::ValuesIn(kBadFiles),
+                         [](const ::testing::TestParamInfo<BadFile>& info) { return std::string(info.param.name); });
+
+TEST(SqlitePrefsMoveAside, NeverReplacesAnEarlierCopy) {
+    TempDir dir;
+    WriteBytes(dir / "prefs.db", "new bad");
+    WriteBytes(dir / "prefs.db-wal", "new wal");
+    WriteBytes(dir / "prefs.db.corrupt-20261223-015900", "earlier bad");
+    detail::MoveAsideResult r = detail::MoveAside(dir / "prefs.db", "20261223-015900");
+    ASSERT_EQ(r.error, "");
+    EXPECT_EQ(r.movedTo, dir / "prefs.db.corrupt-20261223-015900-2");
+    EXPECT_EQ(ReadBytes(dir / "prefs.db.corrupt-20261223-015900"), "earlier bad");
+    EXPECT_EQ(ReadBytes(dir / "prefs.db.corrupt-20261223-015900-2"), "new bad");
+    EXPECT_EQ(ReadBytes(dir / "prefs.db.corrupt-20261223-015900-2-wal"), "new wal");
+    EXPECT_FALSE(fs::exists(dir / "prefs.db"));
+    EXPECT_FALSE(fs::exists(dir / "prefs.db-wal"));
+}
+
+// Checkpoints fold the log into prefs.db: a copy of prefs.db alone (without its -wal) holds
+// the writes once a checkpoint ran.
+TEST(SqlitePrefs, CheckpointsFoldTheLogIntoTheDatabaseFile) {
+    auto keysInCopyOfMainFile = [](const TempDir& from) {
+        TempDir copy;
+        fs::copy_file(from / "prefs.db", copy / "prefs.db");
+        RawDb raw(copy / "prefs.db");
+        return raw.One("SELECT count(*) FROM prefs");
+    };
+    {
+        TempDir dir;
+        auto store = OpenOk(dir.path(), {.backgroundCheckpoints = false});
+        ASSERT_NE(store, nullptr);
+        for (int i = 0; i < 100; ++i) store->SetInt("k" + std::to_string(i), i);
+        EXPECT_EQ(keysInCopyOfMainFile(dir), "0") << "a write must not checkpoint by itself";
+        store->Checkpoint();
+        EXPECT_EQ(keysInCopyOfMainFile(dir), "100");
+    }
+    {
+        TempDir dir;
+        auto store = OpenOk(dir.path(), {.checkpointPeriod = std::chrono::milliseconds(10)});
+        ASSERT_NE(store, nullptr);
+        for (int i = 0; i < 100; ++i) store->SetInt("k" + std::to_string(i), i);
+        std::string seen;
+        for (int tries = 0; tries < 300 && seen != "100"; ++tries) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            seen = keysInCopyOfMainFile(dir);
+        }
+        EXPECT_EQ(seen, "100") << "the background thread should have checkpointed";
+    }
+}
+
+// Once the background thread has caught up, the log starts over (and is cut back to the
+// size limit) instead of growing with every write.
+TEST(SqlitePrefs, LogStartsOverAfterBackgroundCheckpoint) {
+    TempDir dir;
+    auto store = OpenOk(dir.path(), {.checkpointPeriod = std::chrono::milliseconds(10)});
+    ASSERT_NE(store, nullptr);
+    const std::string wal = dir / "prefs.db-wal";
+    auto burst = [&](int round) {
+        for (int i = 0; i < 3000; ++i) store->SetInt("k" + std::to_string(i), round);
+    };
+    burst(1);
+    const auto first = fs::file_size(wal);
+    EXPECT_GT(first, 6u * 1024 * 1024) << "each write appends a page";
+    constexpr std::uintmax_t kCutBack = 4u * 1024 * 1024 + 64 * 1024;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (fs::file_size(wal) > kCutBack && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_LE(fs::file_size(wal), kCutBack) << "the background thread should have restarted the log";
+    burst(2);
+    EXPECT_LT(fs::file_size(wal), first + first / 4) << "the second burst reuses the log from its start";
+    EXPECT_EQ(store->GetInt("k2999", 0), 2);
+}
+
+namespace {
+
+// The child's side of the kill test: writes until killed, acknowledging each write on fd
+// once SetInt/SetString returned. Never returns.
+[[noreturn]] void WriteUntilKilled(const std::string& dir, int round, int fd) {
+    PrefsOpenResult r = SqlitePrefsStore::Open(dir, {.checkpointPeriod = std::chrono::milliseconds(2)});
+    if (!r) _exit(3);
+    const std::string prefix = "r" + std::to_string(round) + "/";
+    for (std::int32_t i = 0;; ++i) {
+        char key[32];
+        std::snprintf(key, sizeof key, "%06d", i);
+        const bool ok = (i % 2 == 0) ? r.store->SetInt(prefix + key, i)
+                                     : r.store->SetString(prefix + key, std::to_string(i));
+        if (!ok || !r.store->SetInt(prefix + "last", i)) _exit(4);
+        if (::write(fd, &i, sizeof i) != static_cast<ssize_t>(sizeof i)) _exit(5);
+        // Pauses let checkpoints and log restarts happen mid-burst, so kills land in them too.
+        if (i % 64 == 63) ::usleep(500);
+    }
+}
+
+} // namespace
+
+// Every write the child acknowledged is in the store after SIGKILL, and the file is intact.
+TEST(SqlitePrefs, AcknowledgedWritesSurviveSigkill) {
+    TempDir dir;
+    constexpr int kRounds = 6;
+    std::vector<int> acked(kRounds, -1);
+    for (int round = 0; round < kRounds; ++round) {
+        int fds[2] = {-1, -1};
+        ASSERT_EQ(::pipe(fds), 0);
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::close(fds[0]);
+            WriteUntilKilled(dir.path(), round, fds[1]);
+        }
+        ::close(fds[1]);
+        const int killAfter = 150 + round * 131; // different points in the child's rhythm
+        std::int32_t v = -1;
+        while (::read(fds[0], &v, sizeof v) == static_cast<ssize_t>(sizeof v)) {
+            acked[round] = v;
+            if (v == killAfter) ::kill(pid, SIGKILL);
+        }
+        ::close(fds[0]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+            << "child stopped on its own, status " << status;
+        {
+            RawDb raw(dir / "prefs.db");
+            ASSERT_EQ(raw.One("PRAGMA integrity_check"), "ok") << "round " << round;
+        }
+    }
+    PrefsOpenResult r = SqlitePrefsStore::Open(dir.path());
+    ASSERT_TRUE(r) << r.error;
+    EXPECT_EQ(r.movedAside, "");
+    for (int round = 0; round < kRounds; ++round) {
+        const std::string prefix = "r" + std::to_string(round) + "/";
+        const int a = acked[round];
+        ASSERT_GE(a, 150 + round * 131);
+        // The round's keys form one unbroken run: everything acknowledged, at most one more.
+        std::vector<std::string> keys = r.store->Keys(prefix);
+        ASSERT_FALSE(keys.empty());
+        ASSERT_EQ(keys.back(), prefix + "last");
+        keys.pop_back();
+        ASSERT_GE(static_cast<int>(keys.size()), a + 1) << "round " << round << " lost acknowledged writes";
+        ASSERT_LE(static_cast<int>(keys.size()), a + 2) << "round " << round;
+        for (int i = 0; i < static_cast<int>(keys.size()); ++i) {
+            char key[32];
+            std::snprintf(key, sizeof key, "%06d", i);
+            ASSERT_EQ(keys[i], prefix + key);
+            if (i % 2 == 0) {
+                EXPECT_EQ(r.store->GetInt(keys[i], -1), i);
+            } else {
+                EXPECT_EQ(r.store->GetString(keys[i], ""), std::to_string(i));
+            }
+        }
+        const int last = r.store->GetInt(prefix + "last", -1);
+        EXPECT_GE(last, a);
+        EXPECT_LE(last, static_cast<int>(keys.size()) - 1);
+    }
+}
