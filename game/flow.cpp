@@ -35,12 +35,12 @@ void Flow::SetFirstRun(bool value) { PlayerPrefs::SetInt("FirstRunFlag", value ?
 void Flow::Awake() {
     Currency::DefaultCoins = 100;
     Currency::DefaultGems = 0;
-    GameInfo::Awake();
+    Template::GameInfo::Awake();
 }
 
 void Flow::OnInit() {
     AnalyticsManager::PriorityOnly = true;
-    GameInfo::OnInit();
+    Template::GameInfo::OnInit();
     eng::Debug::Log("#### Flow:: OnInit before show banner");
 }
 
@@ -55,7 +55,7 @@ void Flow::GameOver(bool win) {
         PlayerPrefs::SetInt("HeadlessAdded", 0);
     }
     SetFirstRun(false);
-    GameInfo::GameOver(win);
+    Template::GameInfo::GameOver(win);
 }
 
 void Flow::GameCancel() {

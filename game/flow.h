@@ -6,7 +6,7 @@
 
 namespace Tessary::HyperCasual::Glacimel {
 
-class Flow : public GameInfo {
+class Flow : public Template::GameInfo {
 public:
     // The level number analytics reports: one less while the chosen (or, with none
     // chosen, the last) customer is special.
