@@ -43,7 +43,8 @@ constexpr int AnimatorHash(std::string_view name) {
     uint32_t crc = 0xFFFFFFFFu;
     for (char ch : name) {
         crc ^= static_cast<uint8_t>(ch);
-        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
     }
     return static_cast<int>(~crc);
 }
@@ -65,7 +66,8 @@ struct AnimationClip {
     // Sample function without weight (applies fully; see cross-fades above).
     AnimationClip(float lengthSeconds, bool loops, std::function<void(float normalizedTime)> fn);
     // Sample function taking its blend weight (layer weight × cross-fade weight).
-    AnimationClip(float lengthSeconds, bool loops, std::function<void(float normalizedTime, float weight)> fn);
+    AnimationClip(float lengthSeconds, bool loops,
+                  std::function<void(float normalizedTime, float weight)> fn);
 
     // Adds an event at `seconds` into the clip; events are kept in time order.
     AnimationClip& AddEvent(float seconds, std::function<void()> callback);
@@ -100,14 +102,26 @@ struct AnimatorCondition {
     int parameter = 0; // parameter id
     float threshold = 0.0f;
 
-    static AnimatorCondition If(std::string_view parameter) { return {AnimatorConditionMode::If, AnimatorHash(parameter), 0.0f}; }
-    static AnimatorCondition IfNot(std::string_view parameter) { return {AnimatorConditionMode::IfNot, AnimatorHash(parameter), 0.0f}; }
+    static AnimatorCondition If(std::string_view parameter) {
+        return {AnimatorConditionMode::If, AnimatorHash(parameter), 0.0f};
+    }
+    static AnimatorCondition IfNot(std::string_view parameter) {
+        return {AnimatorConditionMode::IfNot, AnimatorHash(parameter), 0.0f};
+    }
     // A trigger condition reads the same as If; the transition consumes the trigger.
     static AnimatorCondition Trigger(std::string_view parameter) { return If(parameter); }
-    static AnimatorCondition Greater(std::string_view parameter, float v) { return {AnimatorConditionMode::Greater, AnimatorHash(parameter), v}; }
-    static AnimatorCondition Less(std::string_view parameter, float v) { return {AnimatorConditionMode::Less, AnimatorHash(parameter), v}; }
-    static AnimatorCondition Equals(std::string_view parameter, float v) { return {AnimatorConditionMode::Equals, AnimatorHash(parameter), v}; }
-    static AnimatorCondition NotEqual(std::string_view parameter, float v) { return {AnimatorConditionMode::NotEqual, AnimatorHash(parameter), v}; }
+    static AnimatorCondition Greater(std::string_view parameter, float v) {
+        return {AnimatorConditionMode::Greater, AnimatorHash(parameter), v};
+    }
+    static AnimatorCondition Less(std::string_view parameter, float v) {
+        return {AnimatorConditionMode::Less, AnimatorHash(parameter), v};
+    }
+    static AnimatorCondition Equals(std::string_view parameter, float v) {
+        return {AnimatorConditionMode::Equals, AnimatorHash(parameter), v};
+    }
+    static AnimatorCondition NotEqual(std::string_view parameter, float v) {
+        return {AnimatorConditionMode::NotEqual, AnimatorHash(parameter), v};
+    }
 };
 
 // A move to another state of the same layer. With conditions and no exit time it fires on
@@ -116,13 +130,13 @@ struct AnimatorCondition {
 // that absolute time), and only if the conditions hold then. Needs a condition or an exit
 // time; one with neither never fires.
 struct AnimatorTransition {
-    std::string destination;                  // state name in the same layer
+    std::string destination;                   // state name in the same layer
     std::vector<AnimatorCondition> conditions; // all must hold
     bool hasExitTime = false;
-    float exitTime = 1.0f;      // normalized time of the source state
-    float duration = 0.0f;      // cross-fade length; 0 is a cut
-    bool fixedDuration = true;  // duration in seconds (else a fraction of the source's length)
-    float offset = 0.0f;        // normalized time the destination starts at
+    float exitTime = 1.0f;            // normalized time of the source state
+    float duration = 0.0f;            // cross-fade length; 0 is a cut
+    bool fixedDuration = true;        // duration in seconds (else a fraction of the source's length)
+    float offset = 0.0f;              // normalized time the destination starts at
     bool canTransitionToSelf = false; // any-state only: may restart the current state
 };
 
@@ -178,11 +192,11 @@ private:
 
 // A snapshot of one layer's state.
 struct AnimatorStateInfo {
-    int nameHash = 0;         // id of the state's name (0: no state)
-    int fullPathHash = 0;     // id of "LayerName.StateName"
+    int nameHash = 0;            // id of the state's name (0: no state)
+    int fullPathHash = 0;        // id of "LayerName.StateName"
     float normalizedTime = 0.0f; // integer part counts completed passes; keeps growing past 1
-    float length = 0.0f;      // clip length, seconds
-    float speed = 1.0f;       // the state's speed multiplier
+    float length = 0.0f;         // clip length, seconds
+    float speed = 1.0f;          // the state's speed multiplier
     bool loop = false;
     // True for the state's short name or "LayerName.StateName".
     bool IsName(std::string_view name) const;
@@ -279,10 +293,10 @@ private:
         int defaultState = -1;
         float weight = 1.0f;
         int state = -1;
-        double time = 0.0;   // normalized
-        bool fresh = true;   // the next advance includes `time` itself (events at the start)
+        double time = 0.0; // normalized
+        bool fresh = true; // the next advance includes `time` itself (events at the start)
         bool pendingEnter = false;
-        int next = -1;       // cross-fade destination
+        int next = -1; // cross-fade destination
         double nextTime = 0.0;
         bool nextFresh = true;
         double fadeElapsed = 0.0; // seconds
@@ -291,7 +305,8 @@ private:
 
     ParamValue* FindParam(int id, AnimatorParameterType type, const char* op);
     const ParamValue* FindParam(int id) const;
-    void Warn(int id, std::string_view message) const;
+    // True the first time a problem with `id` comes up, so each is logged once.
+    bool FirstWarning(int id) const;
     void ResetRun();
     void StepLayer(size_t index, double dt);
     bool CallState(const std::function<void(Animator&)>& fn, uint64_t serial);
@@ -307,7 +322,7 @@ private:
     std::vector<ParamValue> params_;
     std::vector<LayerRun> layers_;
     mutable std::vector<int> warned_; // ids already reported, to log each problem once
-    uint64_t serial_ = 0; // bumped by Play/Rebind/SetController: callbacks that change course
+    uint64_t serial_ = 0;             // bumped by Play/Rebind/SetController: callbacks that change course
     bool stepping_ = false;
 };
 

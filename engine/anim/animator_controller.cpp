@@ -10,7 +10,8 @@ namespace eng {
 
 AnimationClip::AnimationClip(float lengthSeconds, bool loops, std::function<void(float)> fn)
     : length(lengthSeconds), loop(loops) {
-    if (fn) sample = [fn = std::move(fn)](float normalizedTime, float /*weight*/) { fn(normalizedTime); };
+    if (fn)
+        sample = [fn = std::move(fn)](float normalizedTime, float /*weight*/) { fn(normalizedTime); };
 }
 
 AnimationClip::AnimationClip(float lengthSeconds, bool loops, std::function<void(float, float)> fn)
@@ -18,7 +19,8 @@ AnimationClip::AnimationClip(float lengthSeconds, bool loops, std::function<void
 
 AnimationClip& AnimationClip::AddEvent(float seconds, std::function<void()> callback) {
     std::function<void(Animator&)> wrapped;
-    if (callback) wrapped = [callback = std::move(callback)](Animator&) { callback(); };
+    if (callback)
+        wrapped = [callback = std::move(callback)](Animator&) { callback(); };
     return AddEvent(seconds, std::move(wrapped));
 }
 
@@ -51,11 +53,14 @@ int AnimatorController::AddLayer(std::string name, float defaultWeight) {
 }
 
 AnimatorLayer& AnimatorController::LayerAt(int layer) {
-    if (layers_.empty()) AddLayer("Base Layer");
+    if (layers_.empty())
+        AddLayer("Base Layer");
     if (layer < 0 || layer >= static_cast<int>(layers_.size())) {
         // A builder bug; keep the data rather than drop it, but say so.
-        Debug::LogError(fmt::format("AnimatorController: layer {} does not exist; adding layers up to it", layer));
-        while (static_cast<int>(layers_.size()) <= std::max(layer, 0)) AddLayer(fmt::format("Layer {}", layers_.size()));
+        Debug::LogError(
+            fmt::format("AnimatorController: layer {} does not exist; adding layers up to it", layer));
+        while (static_cast<int>(layers_.size()) <= std::max(layer, 0))
+            AddLayer(fmt::format("Layer {}", layers_.size()));
         return layers_[static_cast<size_t>(std::max(layer, 0))];
     }
     return layers_[static_cast<size_t>(layer)];
@@ -67,7 +72,9 @@ int AnimatorController::AddState(AnimatorState state, int layer) {
     return static_cast<int>(l.states.size() - 1);
 }
 
-void AnimatorController::SetDefaultState(std::string name, int layer) { LayerAt(layer).defaultState = std::move(name); }
+void AnimatorController::SetDefaultState(std::string name, int layer) {
+    LayerAt(layer).defaultState = std::move(name);
+}
 
 bool AnimatorController::AddTransition(std::string_view from, AnimatorTransition transition, int layer) {
     AnimatorLayer& l = LayerAt(layer);
@@ -77,7 +84,8 @@ bool AnimatorController::AddTransition(std::string_view from, AnimatorTransition
             return true;
         }
     }
-    Debug::LogError(fmt::format("AnimatorController: no state '{}' in layer '{}' for a transition", from, l.name));
+    Debug::LogError(
+        fmt::format("AnimatorController: no state '{}' in layer '{}' for a transition", from, l.name));
     return false;
 }
 
@@ -86,7 +94,8 @@ void AnimatorController::AddAnyStateTransition(AnimatorTransition transition, in
 }
 
 bool AnimatorStateInfo::IsName(std::string_view name) const {
-    if (nameHash == 0 && fullPathHash == 0) return false;
+    if (nameHash == 0 && fullPathHash == 0)
+        return false;
     const int h = AnimatorHash(name);
     return h == nameHash || h == fullPathHash;
 }

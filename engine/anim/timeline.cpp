@@ -31,14 +31,17 @@ void TimelineDirector::SetTimeline(Timeline timeline) {
 }
 
 void TimelineDirector::SetTimeline(std::shared_ptr<const Timeline> timeline) {
-    if (state_ != DirectorState::Stopped) Stop();
+    if (state_ != DirectorState::Stopped)
+        Stop();
     ++serial_;
     timeline_ = std::move(timeline);
     time_ = 0.0;
     fresh_ = true;
 }
 
-double TimelineDirector::duration() const { return timeline_ ? timeline_->duration : 0.0; }
+double TimelineDirector::duration() const {
+    return timeline_ ? timeline_->duration : 0.0;
+}
 
 void TimelineDirector::Play(std::shared_ptr<const Timeline> timeline) {
     SetTimeline(std::move(timeline));
@@ -47,10 +50,12 @@ void TimelineDirector::Play(std::shared_ptr<const Timeline> timeline) {
 
 void TimelineDirector::Play() {
     if (!timeline_) {
-        Debug::LogWarning(fmt::format("TimelineDirector '{}': Play without a timeline", gameObject() ? gameObject()->name() : "?"));
+        Debug::LogWarning(fmt::format("TimelineDirector '{}': Play without a timeline",
+                                      gameObject() ? gameObject()->name() : "?"));
         return;
     }
-    if (state_ == DirectorState::Playing) return;
+    if (state_ == DirectorState::Playing)
+        return;
     ++serial_;
     state_ = DirectorState::Playing;
     played.Invoke(*this);
@@ -62,18 +67,21 @@ void TimelineDirector::Stop() {
     state_ = DirectorState::Stopped;
     time_ = 0.0;
     fresh_ = true;
-    if (!wasStopped) stopped.Invoke(*this);
+    if (!wasStopped)
+        stopped.Invoke(*this);
 }
 
 void TimelineDirector::Pause() {
-    if (state_ != DirectorState::Playing) return;
+    if (state_ != DirectorState::Playing)
+        return;
     ++serial_;
     state_ = DirectorState::Paused;
     paused.Invoke(*this);
 }
 
 void TimelineDirector::Resume() {
-    if (state_ != DirectorState::Paused) return;
+    if (state_ != DirectorState::Paused)
+        return;
     ++serial_;
     state_ = DirectorState::Playing;
     played.Invoke(*this);
@@ -87,40 +95,51 @@ void TimelineDirector::SetTime(double t) {
 }
 
 void TimelineDirector::Evaluate() {
-    if (!timeline_) return;
+    if (!timeline_)
+        return;
     const std::shared_ptr<const Timeline> keep = timeline_;
     EvaluateTracks(time_, serial_);
 }
 
 void TimelineDirector::Awake() {
-    if (playOnAwake && timeline_) Play();
+    if (playOnAwake && timeline_)
+        Play();
 }
 
 void TimelineDirector::LateUpdate() {
-    if (state_ != DirectorState::Playing) return;
-    Advance(updateMode == DirectorUpdateMode::UnscaledGameTime ? Time::unscaledDeltaTime() : Time::deltaTime());
+    if (state_ != DirectorState::Playing)
+        return;
+    Advance(updateMode == DirectorUpdateMode::UnscaledGameTime ? Time::unscaledDeltaTime()
+                                                               : Time::deltaTime());
 }
 
 bool TimelineDirector::EvaluateTracks(double t, uint64_t serial) {
     for (const TimelineTrack& track : timeline_->tracks()) {
-        if (track.evaluate) track.evaluate(t);
-        if (serial != serial_) return false;
+        if (track.evaluate)
+            track.evaluate(t);
+        if (serial != serial_)
+            return false;
     }
     return true;
 }
 
 bool TimelineDirector::FireSignals(double from, double to, bool inclusive, uint64_t serial) {
     for (const TimelineSignal& s : timeline_->signals()) {
-        if (s.time > to) break;
-        if (inclusive ? s.time < from : s.time <= from) continue;
-        if (s.callback) s.callback();
-        if (serial != serial_) return false;
+        if (s.time > to)
+            break;
+        if (inclusive ? s.time < from : s.time <= from)
+            continue;
+        if (s.callback)
+            s.callback();
+        if (serial != serial_)
+            return false;
     }
     return true;
 }
 
 void TimelineDirector::Advance(double seconds) {
-    if (advancing_ || state_ != DirectorState::Playing || !timeline_) return;
+    if (advancing_ || state_ != DirectorState::Playing || !timeline_)
+        return;
     // Callbacks may replace the timeline; the one running stays alive until this returns.
     const std::shared_ptr<const Timeline> keep = timeline_;
     advancing_ = true;
@@ -138,28 +157,34 @@ void TimelineDirector::Step(double seconds) {
 
     if (to < d) {
         time_ = to;
-        if (EvaluateTracks(to, serial)) FireSignals(from, to, inclusive, serial);
+        if (EvaluateTracks(to, serial))
+            FireSignals(from, to, inclusive, serial);
         return;
     }
     // A zero-length timeline cannot loop: it holds.
-    const DirectorWrapMode mode = (wrapMode == DirectorWrapMode::Loop && d <= 0.0) ? DirectorWrapMode::Hold : wrapMode;
+    const DirectorWrapMode mode =
+        (wrapMode == DirectorWrapMode::Loop && d <= 0.0) ? DirectorWrapMode::Hold : wrapMode;
     switch (mode) {
     case DirectorWrapMode::Hold:
         time_ = d;
-        if (EvaluateTracks(d, serial)) FireSignals(from, d, inclusive, serial);
+        if (EvaluateTracks(d, serial))
+            FireSignals(from, d, inclusive, serial);
         return;
     case DirectorWrapMode::None:
         time_ = d;
-        if (!EvaluateTracks(d, serial) || !FireSignals(from, d, inclusive, serial)) return;
+        if (!EvaluateTracks(d, serial) || !FireSignals(from, d, inclusive, serial))
+            return;
         Stop();
         return;
     case DirectorWrapMode::Loop: {
         const double loops = std::floor(to / d); // >= 1 here
         time_ = to - loops * d;
-        if (!EvaluateTracks(time_, serial) || !FireSignals(from, d, inclusive, serial)) return;
+        if (!EvaluateTracks(time_, serial) || !FireSignals(from, d, inclusive, serial))
+            return;
         const long long full = std::min(static_cast<long long>(loops) - 1, kMaxLoopsPerStep);
         for (long long i = 0; i < full; ++i)
-            if (!FireSignals(0.0, d, true, serial)) return;
+            if (!FireSignals(0.0, d, true, serial))
+                return;
         FireSignals(0.0, time_, true, serial);
         return;
     }

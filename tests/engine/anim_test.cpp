@@ -18,7 +18,8 @@ namespace {
 
 TEST(AnimationCurve, EaseInOutIsSmoothstepAndClampsOutsideItsKeys) {
     const AnimationCurve c = AnimationCurve::EaseInOut(0.0f, 0.0f, 1.0f, 1.0f);
-    for (float t : {0.0f, 0.1f, 0.25f, 0.5f, 0.8f, 1.0f}) EXPECT_NEAR(c.Evaluate(t), t * t * (3.0f - 2.0f * t), 1e-6f) << t;
+    for (float t : {0.0f, 0.1f, 0.25f, 0.5f, 0.8f, 1.0f})
+        EXPECT_NEAR(c.Evaluate(t), t * t * (3.0f - 2.0f * t), 1e-6f) << t;
     EXPECT_FLOAT_EQ(c.Evaluate(-3.0f), 0.0f);
     EXPECT_FLOAT_EQ(c.Evaluate(7.0f), 1.0f);
     EXPECT_FLOAT_EQ(c.Evaluate(std::nanf("")), 0.0f);
@@ -72,9 +73,10 @@ TEST(AnimationCurve, KeysStaySortedAndUnique) {
 }
 
 TEST(Ease, EveryEaseRunsFromZeroToOneAndClampsItsInput) {
-    const EaseType all[] = {EaseType::Linear,    EaseType::InQuad,     EaseType::OutQuad,     EaseType::InOutQuad,
-                            EaseType::InCubic,   EaseType::OutCubic,   EaseType::InOutCubic,  EaseType::InBack,
-                            EaseType::OutBack,   EaseType::InOutBack,  EaseType::InElastic,   EaseType::OutElastic,
+    const EaseType all[] = {EaseType::Linear,       EaseType::InQuad,    EaseType::OutQuad,
+                            EaseType::InOutQuad,    EaseType::InCubic,   EaseType::OutCubic,
+                            EaseType::InOutCubic,   EaseType::InBack,    EaseType::OutBack,
+                            EaseType::InOutBack,    EaseType::InElastic, EaseType::OutElastic,
                             EaseType::InOutElastic, EaseType::SmoothStep};
     for (EaseType e : all) {
         SCOPED_TRACE(static_cast<int>(e));
@@ -119,7 +121,8 @@ protected:
     void SetUp() override {
         Engine::Init({});
         hook = Debug::AddMainThreadHook([this](const std::string& msg, const std::string&, LogType type) {
-            if (type == LogType::Warning || type == LogType::Error) logged.push_back(msg);
+            if (type == LogType::Warning || type == LogType::Error)
+                logged.push_back(msg);
         });
     }
     void TearDown() override {
@@ -153,7 +156,8 @@ protected:
     }
     static std::string Current(const Animator* a, int layer = 0) {
         for (const char* n : {"Idle", "Walk", "Wave", "A", "B", "Action", "Other"})
-            if (a->GetCurrentStateInfo(layer).IsName(n)) return n;
+            if (a->GetCurrentStateInfo(layer).IsName(n))
+                return n;
         return "?";
     }
     static void Frames(int n) { Engine::RunFrames(n); }
@@ -185,7 +189,8 @@ TEST_F(AnimatorTest, TriggerFiresItsTransitionAndIsConsumedByIt) {
 
     Frames(3);
     EXPECT_EQ(Current(a), "Idle");
-    EXPECT_EQ(journal, (std::vector<std::string>{"enter Idle"})) << "default state entered at the first update";
+    EXPECT_EQ(journal, (std::vector<std::string>{"enter Idle"}))
+        << "default state entered at the first update";
 
     a->SetTrigger(Key_Wave);
     EXPECT_TRUE(a->GetBool(Key_Wave));
@@ -223,20 +228,29 @@ struct ConditionCase {
 TEST_F(AnimatorTest, ConditionsOnBoolIntAndFloat) {
     using C = AnimatorCondition;
     const ConditionCase cases[] = {
-        {C::If("b"), "b", 0, 1, true},           {C::If("b"), "b", 0, 0, false},
-        {C::IfNot("b"), "b", 1, 0, true},        {C::IfNot("b"), "b", 1, 1, false},
-        {C::Greater("i", 2), "i", 0, 3, true},   {C::Greater("i", 2), "i", 0, 2, false},
-        {C::Less("i", 2), "i", 5, 1, true},      {C::Less("i", 2), "i", 5, 2, false},
-        {C::Equals("i", 2), "i", 0, 2, true},    {C::Equals("i", 2), "i", 0, 3, false},
-        {C::NotEqual("i", 2), "i", 2, 3, true},  {C::NotEqual("i", 2), "i", 2, 2, false},
-        {C::Greater("f", 0.5f), "f", 0, 0.6f, true}, {C::Greater("f", 0.5f), "f", 0, 0.5f, false},
-        {C::Less("f", 0.5f), "f", 1, 0.4f, true},    {C::Less("f", 0.5f), "f", 1, 0.6f, false},
+        {C::If("b"), "b", 0, 1, true},
+        {C::If("b"), "b", 0, 0, false},
+        {C::IfNot("b"), "b", 1, 0, true},
+        {C::IfNot("b"), "b", 1, 1, false},
+        {C::Greater("i", 2), "i", 0, 3, true},
+        {C::Greater("i", 2), "i", 0, 2, false},
+        {C::Less("i", 2), "i", 5, 1, true},
+        {C::Less("i", 2), "i", 5, 2, false},
+        {C::Equals("i", 2), "i", 0, 2, true},
+        {C::Equals("i", 2), "i", 0, 3, false},
+        {C::NotEqual("i", 2), "i", 2, 3, true},
+        {C::NotEqual("i", 2), "i", 2, 2, false},
+        {C::Greater("f", 0.5f), "f", 0, 0.6f, true},
+        {C::Greater("f", 0.5f), "f", 0, 0.5f, false},
+        {C::Less("f", 0.5f), "f", 1, 0.4f, true},
+        {C::Less("f", 0.5f), "f", 1, 0.6f, false},
         // A bool condition never reads an int: the mismatch is a builder error, not a pass.
         {C::If("i"), "i", 0, 1, false},
     };
     for (const ConditionCase& k : cases) {
         const std::string param = k.param;
-        SCOPED_TRACE(param + " = " + std::to_string(k.value) + " mode " + std::to_string(static_cast<int>(k.condition.mode)));
+        SCOPED_TRACE(param + " = " + std::to_string(k.value) + " mode " +
+                     std::to_string(static_cast<int>(k.condition.mode)));
         AnimatorController c;
         c.AddParameter("b", AnimatorParameterType::Bool, param == "b" ? k.start : 0.0f);
         c.AddParameter("i", AnimatorParameterType::Int, param == "i" ? k.start : 0.0f);
@@ -248,9 +262,12 @@ TEST_F(AnimatorTest, ConditionsOnBoolIntAndFloat) {
         Frames(2);
         ASSERT_EQ(Current(a), "A");
         const int id = Animator::StringToHash(param);
-        if (param == "b") a->SetBool(id, k.value != 0.0f);
-        if (param == "i") a->SetInteger(id, static_cast<int>(k.value));
-        if (param == "f") a->SetFloat(id, k.value);
+        if (param == "b")
+            a->SetBool(id, k.value != 0.0f);
+        if (param == "i")
+            a->SetInteger(id, static_cast<int>(k.value));
+        if (param == "f")
+            a->SetFloat(id, k.value);
         Frames(1);
         EXPECT_EQ(Current(a), k.fires ? "B" : "A");
         Object::Destroy(a->gameObject());
@@ -265,8 +282,9 @@ TEST_F(AnimatorTest, AllConditionsMustHoldAndParametersReadBack) {
     c.AddParameter("Action", AnimatorParameterType::Int, 2.0f);
     c.AddState(State("Idle"));
     c.AddState(State("Walk"));
-    c.AddTransition("Idle", {.destination = "Walk",
-                             .conditions = {AnimatorCondition::If("Walk"), AnimatorCondition::Greater("Speed", 0.5f)}});
+    c.AddTransition(
+        "Idle", {.destination = "Walk",
+                 .conditions = {AnimatorCondition::If("Walk"), AnimatorCondition::Greater("Speed", 0.5f)}});
     Animator* a = Make(std::move(c));
     EXPECT_FLOAT_EQ(a->GetFloat("Speed"), 0.25f);
     EXPECT_EQ(a->GetInteger("Action"), 2);
@@ -294,7 +312,8 @@ TEST_F(AnimatorTest, ExitTimeFiresInTheFrameThatCrossesIt) {
     EXPECT_GE(frame, 45);
     EXPECT_LE(frame, 46);
     EXPECT_EQ(Current(a), "B");
-    EXPECT_NEAR(a->GetCurrentStateInfo(0).normalizedTime, 0.0f, 1e-6f) << "the destination starts at its offset";
+    EXPECT_NEAR(a->GetCurrentStateInfo(0).normalizedTime, 0.0f, 1e-6f)
+        << "the destination starts at its offset";
 }
 
 TEST_F(AnimatorTest, ExitTimeBelowOneIsCheckedOncePerLoopWithItsConditions) {
@@ -302,7 +321,9 @@ TEST_F(AnimatorTest, ExitTimeBelowOneIsCheckedOncePerLoopWithItsConditions) {
     c.AddParameter("Walk", AnimatorParameterType::Bool);
     c.AddState(State("Idle", 1.0f, true));
     c.AddState(State("Walk"));
-    c.AddTransition("Idle", {.destination = "Walk", .conditions = {AnimatorCondition::If("Walk")}, .hasExitTime = true,
+    c.AddTransition("Idle", {.destination = "Walk",
+                             .conditions = {AnimatorCondition::If("Walk")},
+                             .hasExitTime = true,
                              .exitTime = 0.5f});
     Animator* a = Make(std::move(c));
     Frames(36); // 0.6 s: past the first exit point with the bool still false
@@ -339,7 +360,8 @@ TEST_F(AnimatorTest, EventsFireOncePerPassAndOnceForClipsThatDoNotLoop) {
     a->SetTrigger("go");
     Frames(120); // B plays to its end and holds there
     EXPECT_EQ(fired["once"], 1);
-    EXPECT_GT(a->GetCurrentStateInfo(0).normalizedTime, 2.0f) << "normalized time keeps counting past the end";
+    EXPECT_GT(a->GetCurrentStateInfo(0).normalizedTime, 2.0f)
+        << "normalized time keeps counting past the end";
     EXPECT_FLOAT_EQ(samples["B"].time, 1.0f) << "a clip that does not loop holds its last pose";
 }
 
@@ -455,7 +477,8 @@ TEST_F(AnimatorTest, CrossFadeRunsBothClipsWithComplementaryWeights) {
     c.AddParameter("Walk", AnimatorParameterType::Bool);
     c.AddState(State("Idle", 1.0f, true));
     c.AddState(State("Walk", 1.0f, true));
-    c.AddTransition("Idle", {.destination = "Walk", .conditions = {AnimatorCondition::If("Walk")}, .duration = 0.5f});
+    c.AddTransition("Idle",
+                    {.destination = "Walk", .conditions = {AnimatorCondition::If("Walk")}, .duration = 0.5f});
     Animator* a = Make(std::move(c));
     Frames(1);
     a->SetBool(Key_Walk, true);
@@ -504,7 +527,8 @@ TEST_F(AnimatorTest, AnyStateTransitionsWinAndDoNotRestartTheirOwnState) {
     a->SetBool("Hold", true);
     Frames(30);
     EXPECT_EQ(Current(a), "Other");
-    EXPECT_EQ(std::count(journal.begin(), journal.end(), "enter Other"), 1) << "no self-restart while the bool holds";
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "enter Other"), 1)
+        << "no self-restart while the bool holds";
     EXPECT_GT(a->GetCurrentStateInfo(0).normalizedTime, 0.4f);
 }
 
@@ -521,7 +545,8 @@ TEST_F(AnimatorTest, StateCallbacksCanDriveParameters) {
     };
     act.onExit = [](Animator& a) { a.SetInteger("Action", 0); };
     c.AddState(std::move(act));
-    c.AddTransition("Idle", {.destination = "Action", .conditions = {AnimatorCondition::Trigger("DoSomething")}});
+    c.AddTransition("Idle",
+                    {.destination = "Action", .conditions = {AnimatorCondition::Trigger("DoSomething")}});
     c.AddTransition("Action", {.destination = "Idle", .hasExitTime = true, .exitTime = 1.0f});
     Animator* a = Make(std::move(c));
     a->SetTrigger("DoSomething");
@@ -581,8 +606,10 @@ TEST_F(AnimatorTest, MistakesAreLoggedOnceAndIgnored) {
     EXPECT_GE(logged.size(), 3u) << "missing destination, missing parameter, missing source";
 
     logged.clear();
-    for (int i = 0; i < 5; ++i) a->SetFloat("Walk", 1.0f); // wrong type
-    for (int i = 0; i < 5; ++i) a->SetTrigger("Jump");     // no such parameter
+    for (int i = 0; i < 5; ++i)
+        a->SetFloat("Walk", 1.0f); // wrong type
+    for (int i = 0; i < 5; ++i)
+        a->SetTrigger("Jump"); // no such parameter
     EXPECT_EQ(logged.size(), 2u);
     EXPECT_FALSE(a->GetBool(Key_Walk));
     a->SetBool(Key_Walk, true);
@@ -641,7 +668,8 @@ protected:
             lastTrack = time;
             ++trackCalls;
         });
-        for (double s : signalTimes) t.AddSignal(s, [this, s] { fired.push_back(s); });
+        for (double s : signalTimes)
+            t.AddSignal(s, [this, s] { fired.push_back(s); });
         auto* d = GameObject::Create("director")->AddComponent<TimelineDirector>();
         d->SetTimeline(std::move(t));
         d->wrapMode = wrap;
