@@ -1,0 +1,361 @@
+// The shader prelude and the engine's built-in shaders (GLSL 330 core).
+#include "engine/render/detail/renderer_state.h"
+
+namespace eng::detail {
+namespace {
+
+const char* kUniforms = R"(
+uniform mat4 _ObjectToWorld;
+uniform mat4 _WorldToObject;
+uniform mat4 _NormalMatrix;
+uniform vec4 _ObjectBoundsMin;
+uniform vec4 _ObjectBoundsMax;
+uniform mat4 _MatrixV;
+uniform mat4 _MatrixP;
+uniform mat4 _MatrixVP;
+uniform vec4 _WorldSpaceCameraPos;
+uniform vec4 _ScreenParams;
+uniform vec4 _Time;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform vec4 _AmbientColor;
+uniform vec4 _RimColor;
+)";
+
+const char* kVertexMesh = R"(
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec3 a_normal;
+layout(location = 2) in vec2 a_uv;
+layout(location = 3) in vec4 a_color;
+)";
+
+const char* kVertexHelpers = R"(
+vec3 ObjectToWorldPos(vec3 p) { return (_ObjectToWorld * vec4(p, 1.0)).xyz; }
+vec3 ObjectToWorldDir(vec3 d) { return mat3(_ObjectToWorld) * d; }
+vec3 ObjectToWorldNormal(vec3 n) { return normalize(mat3(_NormalMatrix) * n); }
+vec4 WorldToClip(vec3 p) { return _MatrixVP * vec4(p, 1.0); }
+)";
+
+const char* kFragmentHelpers = R"(
+out vec4 fragColor;
+
+float Hash12(vec2 p) {
+    vec3 p3 = fract(vec3(p.xyx) * 0.1031);
+    p3 += dot(p3, p3.yzx + 33.33);
+    return fract((p3.x + p3.y) * p3.z);
+}
+
+float ValueNoise(vec2 p) {
+    vec2 i = floor(p);
+    vec2 f = fract(p);
+    vec2 u = f * f * (3.0 - 2.0 * f);
+    float a = Hash12(i);
+    float b = Hash12(i + vec2(1.0, 0.0));
+    float c = Hash12(i + vec2(0.0, 1.0));
+    float d = Hash12(i + vec2(1.0, 1.0));
+    return mix(mix(a, b, u.x), mix(c, d, u.x), u.y);
+}
+
+float Fresnel(vec3 n, vec3 v, float power) {
+    return pow(1.0 - clamp(dot(n, v), 0.0, 1.0), power);
+}
+
+// Soft three-band toon: the key light's N.L falls into lit, middle and shade bands with
+// smoothed edges; the shade band takes the ambient colour (times tint); a cool rim
+// brightens grazing angles.
+vec3 ToonShade(vec3 albedo, vec3 n, vec3 v, vec3 shadeTint) {
+    float ndl = dot(n, _LightDir.xyz);
+    float w = 0.06;
+    float upper = smoothstep(0.35 - w, 0.35 + w, ndl);
+    float lower = smoothstep(-0.2 - w, -0.2 + w, ndl);
+    float band = mix(mix(0.0, 0.55, lower), 1.0, upper);
+    vec3 shade = _AmbientColor.rgb * shadeTint;
+    vec3 lightC = _LightColor.rgb;
+    vec3 col = albedo * mix(shade, lightC, band);
+    float rim = smoothstep(0.55, 0.85, Fresnel(n, v, 1.0)) * _RimColor.a;
+    return col + _RimColor.rgb * rim * (0.4 + 0.6 * band);
+}
+)";
+
+const char* kFullscreenVertex = R"(
+out vec2 v_uv;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+    v_uv = p;
+    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* kStandardVertex = R"(
+out vec3 v_worldPos;
+out vec3 v_normal;
+out vec2 v_uv;
+out vec4 v_color;
+void main() {
+    vec3 wp = ObjectToWorldPos(a_position);
+    v_worldPos = wp;
+    v_normal = ObjectToWorldNormal(a_normal);
+    v_uv = a_uv;
+    v_color = a_color;
+    gl_Position = WorldToClip(wp);
+}
+)";
+
+const char* kUnlitFragment = R"(
+in vec3 v_worldPos;
+in vec3 v_normal;
+in vec2 v_uv;
+in vec4 v_color;
+uniform vec4 _Color;
+uniform sampler2D _MainTex;
+void main() {
+    fragColor = _Color * texture(_MainTex, v_uv) * v_color;
+}
+)";
+
+const char* kToonFragment = R"(
+in vec3 v_worldPos;
+in vec3 v_normal;
+in vec2 v_uv;
+in vec4 v_color;
+uniform vec4 _Color;
+uniform sampler2D _MainTex;
+uniform vec4 _ShadeColor;
+uniform float _Glossiness;
+void main() {
+    vec3 n = normalize(v_normal);
+    if (!gl_FrontFacing) n = -n;
+    vec3 v = normalize(_WorldSpaceCameraPos.xyz - v_worldPos);
+    vec4 albedo = _Color * texture(_MainTex, v_uv) * v_color;
+    vec3 col = ToonShade(albedo.rgb, n, v, _ShadeColor.rgb);
+    if (_Glossiness > 0.0) {
+        vec3 h = normalize(_LightDir.xyz + v);
+        float spec = smoothstep(0.5, 0.55, pow(max(dot(n, h), 0.0), _Glossiness));
+        col += _LightColor.rgb * spec * 0.35;
+    }
+    fragColor = vec4(col, albedo.a);
+}
+)";
+
+const char* kParticleFragment = R"(
+in vec3 v_worldPos;
+in vec3 v_normal;
+in vec2 v_uv;
+in vec4 v_color;
+uniform vec4 _Color;
+uniform sampler2D _MainTex;
+uniform float _SoftCircle;
+void main() {
+    vec4 tex = texture(_MainTex, v_uv);
+    if (_SoftCircle > 0.5) {
+        float r = length(v_uv * 2.0 - 1.0);
+        tex = vec4(1.0, 1.0, 1.0, 1.0 - smoothstep(0.55, 1.0, r));
+    }
+    fragColor = _Color * tex * v_color;
+}
+)";
+
+const char* kBlitFragment = R"(
+in vec2 v_uv;
+uniform sampler2D _MainTex;
+void main() { fragColor = texture(_MainTex, v_uv); }
+)";
+
+const char* kErrorFragment = R"(
+void main() { fragColor = vec4(1.0, 0.0, 1.0, 1.0); }
+)";
+
+const char* kUiVertex = R"(
+layout(location = 0) in vec2 a_position;
+layout(location = 1) in vec2 a_uv;
+layout(location = 2) in vec4 a_color;
+layout(location = 3) in vec4 a_outline;
+layout(location = 4) in vec2 a_local;
+layout(location = 5) in vec4 a_shape;
+layout(location = 6) in vec4 a_extra;
+uniform mat4 _UiProjection;
+out vec2 v_uv;
+out vec4 v_color;
+out vec4 v_outline;
+out vec2 v_local;
+out vec4 v_shape;
+out vec4 v_extra;
+void main() {
+    v_uv = a_uv;
+    v_color = a_color;
+    v_outline = a_outline;
+    v_local = a_local;
+    v_shape = a_shape;
+    v_extra = a_extra;
+    gl_Position = _UiProjection * vec4(a_position, 0.0, 1.0);
+}
+)";
+
+// Modes: 0 image (texture × colour, rounded by the shape), 1 shape (no texture),
+// 2 glyph (distance field in the red channel, uv in atlas pixels), 3 soft shadow. Derivatives are taken
+// before any branch; textures are read with an explicit level inside them.
+const char* kUiFragment = R"(
+in vec2 v_uv;
+in vec4 v_color;
+in vec4 v_outline;
+in vec2 v_local;
+in vec4 v_shape;
+in vec4 v_extra;
+uniform sampler2D _MainTex;
+
+float RoundRectDistance(vec2 p, vec2 halfSize, float r) {
+    vec2 q = abs(p) - halfSize + vec2(r);
+    return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+}
+
+void main() {
+    vec2 uvWidth = fwidth(v_uv);
+    vec2 localWidth = fwidth(v_local);
+    int mode = int(v_extra.x + 0.5);
+    vec4 col = v_color;
+    if (mode == 2) {
+        // Glyph uvs are atlas pixels, so the atlas may grow without moving them.
+        float d = textureLod(_MainTex, v_uv / vec2(textureSize(_MainTex, 0)), 0.0).r;
+        float texelsPerPixel = length(uvWidth) * 0.7071;
+        float w = max(0.5 * texelsPerPixel * v_extra.z, 0.002);
+        float fill = smoothstep(0.5 - w, 0.5 + w, d);
+        if (v_shape.w > 0.0) {
+            float edge = 0.5 - v_shape.w;
+            float outer = smoothstep(edge - w, edge + w, d);
+            vec3 rgb = mix(v_outline.rgb, v_color.rgb, fill);
+            float a = mix(v_outline.a * outer, v_color.a, fill);
+            fragColor = vec4(rgb, a);
+        } else {
+            fragColor = vec4(col.rgb, col.a * fill);
+        }
+        return;
+    }
+    float sd = RoundRectDistance(v_local, v_shape.xy, v_shape.z);
+    if (mode == 3) {
+        float blur = max(v_extra.y, 1.0);
+        float a = 1.0 - smoothstep(-blur, blur, sd);
+        fragColor = vec4(col.rgb, col.a * a);
+        return;
+    }
+    float aa = max(length(localWidth) * 0.7071, 1e-3);
+    float cover = clamp(0.5 - sd / aa, 0.0, 1.0);
+    if (mode == 0) col *= textureLod(_MainTex, v_uv, 0.0);
+    if (v_shape.w > 0.0) {
+        float inner = clamp(0.5 - (sd + v_shape.w) / aa, 0.0, 1.0);
+        col = mix(v_outline, col, inner);
+    }
+    fragColor = vec4(col.rgb, col.a * cover);
+}
+)";
+
+ShaderPropertyDefault FloatDefault(const char* name, float v) {
+    ShaderPropertyDefault d;
+    d.name = name;
+    d.value.type = PropertyType::Float;
+    d.value.vector = Vector4(v, 0.0f, 0.0f, 0.0f);
+    return d;
+}
+
+ShaderPropertyDefault ColorDefault(const char* name, Color c) {
+    ShaderPropertyDefault d;
+    d.name = name;
+    d.value.type = PropertyType::Vector;
+    d.value.vector = c.ToVector();
+    return d;
+}
+
+ShaderPropertyDefault TextureDefault(const char* name, const char* which) {
+    ShaderPropertyDefault d;
+    d.name = name;
+    d.value.type = PropertyType::Texture;
+    d.textureDefault = which;
+    return d;
+}
+
+} // namespace
+
+std::string ComposeVertexSource(const ShaderDesc& desc) {
+    std::string s = "#version 330 core\n";
+    s += kUniforms;
+    if (desc.input == VertexInput::Mesh) s += kVertexMesh;
+    s += kVertexHelpers;
+    if (desc.input == VertexInput::None && desc.vertexSource.empty()) {
+        s += kFullscreenVertex;
+    } else {
+        s += "#line 1\n";
+        s += desc.vertexSource;
+    }
+    return s;
+}
+
+std::string ComposeFragmentSource(const ShaderDesc& desc) {
+    std::string s = "#version 330 core\n";
+    s += kUniforms;
+    s += kFragmentHelpers;
+    s += "#line 1\n";
+    s += desc.fragmentSource;
+    return s;
+}
+
+std::vector<ShaderDesc> BuiltinShaderDescs() {
+    std::vector<ShaderDesc> out;
+
+    ShaderDesc unlit;
+    unlit.name = std::string(kShaderUnlit);
+    unlit.vertexSource = kStandardVertex;
+    unlit.fragmentSource = kUnlitFragment;
+    unlit.properties = {ColorDefault("_Color", Color::White()), TextureDefault("_MainTex", "white")};
+    out.push_back(unlit);
+
+    ShaderDesc toon;
+    toon.name = std::string(kShaderToon);
+    toon.vertexSource = kStandardVertex;
+    toon.fragmentSource = kToonFragment;
+    toon.properties = {ColorDefault("_Color", Color::White()), TextureDefault("_MainTex", "white"),
+                       ColorDefault("_ShadeColor", Color::White()), FloatDefault("_Glossiness", 0.0f)};
+    out.push_back(toon);
+
+    ShaderDesc particles;
+    particles.name = std::string(kShaderParticles);
+    particles.vertexSource = kStandardVertex;
+    particles.fragmentSource = kParticleFragment;
+    particles.renderQueue = kQueueTransparent;
+    particles.state.blend = BlendMode::Alpha;
+    particles.state.zWrite = false;
+    particles.state.cull = CullMode::Off;
+    particles.properties = {ColorDefault("_Color", Color::White()), TextureDefault("_MainTex", "white"),
+                            FloatDefault("_SoftCircle", 1.0f)};
+    out.push_back(particles);
+
+    ShaderDesc ui;
+    ui.name = std::string(kShaderUI);
+    ui.input = VertexInput::Ui;
+    ui.vertexSource = kUiVertex;
+    ui.fragmentSource = kUiFragment;
+    ui.renderQueue = kQueueOverlay;
+    ui.state.blend = BlendMode::Alpha;
+    ui.state.zWrite = false;
+    ui.state.zTest = CompareFunc::Always;
+    ui.state.cull = CullMode::Off;
+    ui.properties = {TextureDefault("_MainTex", "white")};
+    out.push_back(ui);
+
+    ShaderDesc blit;
+    blit.name = std::string(kShaderBlit);
+    blit.input = VertexInput::None;
+    blit.fragmentSource = kBlitFragment;
+    blit.state.zWrite = false;
+    blit.state.zTest = CompareFunc::Always;
+    blit.state.cull = CullMode::Off;
+    blit.properties = {TextureDefault("_MainTex", "black")};
+    out.push_back(blit);
+
+    ShaderDesc error;
+    error.name = std::string(kShaderError);
+    error.vertexSource = kStandardVertex;
+    error.fragmentSource = kErrorFragment;
+    out.push_back(error);
+    return out;
+}
+
+} // namespace eng::detail

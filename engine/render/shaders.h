@@ -1,0 +1,64 @@
+// Built-in shaders and what every shader gets.
+//
+// Built-ins (always registered, compiled at first use or in WarmUpShaders):
+//   "Unlit"      _Color × _MainTex × vertex colour
+//   "Toon"       soft three-band toon: warm key light, ambient, cool rim; _Color, _MainTex,
+//                _ShadeColor (tint of the darkest band), _RimPower, _Glossiness
+//   "Particles"  transparent, unlit: _MainTex (white: a soft round sprite) × _Color ×
+//                vertex colour; additive with BlendMode::Additive
+//   "UI"         the Batch2D shader
+//   "Blit"       copies _MainTex
+//   "Error"      magenta, drawn in place of a shader that failed to compile
+//
+// Prelude: every shader body is compiled after "#version 330 core" and these
+// declarations (GLSL names as written):
+//   uniform mat4 _ObjectToWorld, _WorldToObject, _NormalMatrix;   per draw
+//   uniform vec4 _ObjectBoundsMin, _ObjectBoundsMax;              mesh-local bounds, per draw
+//   uniform mat4 _MatrixV, _MatrixP, _MatrixVP;                   per camera
+//   uniform vec4 _WorldSpaceCameraPos;                            per camera
+//   uniform vec4 _ScreenParams;       target width, height, 1/width, 1/height
+//   uniform vec4 _Time;               t, t/20, sin t, cos t (seconds)
+//   uniform vec4 _LightDir;           world direction towards the light (normalised)
+//   uniform vec4 _LightColor, _AmbientColor;
+//   uniform vec4 _RimColor;           rgb, a = strength
+//   VertexInput::Mesh:  in vec3 a_position; in vec3 a_normal; in vec2 a_uv; in vec4 a_color;
+//   vertex helpers:     vec3 ObjectToWorldPos(vec3), vec3 ObjectToWorldDir(vec3),
+//                       vec3 ObjectToWorldNormal(vec3), vec4 WorldToClip(vec3)
+//   fragment:           out vec4 fragColor;
+//                       vec3 ToonShade(vec3 albedo, vec3 nWS, vec3 viewDirWS, vec3 shadeTint)
+//                       float Fresnel(vec3 nWS, vec3 viewDirWS, float power)
+//                       float Hash12(vec2), float ValueNoise(vec2)
+// A sampler uniform X may be paired with "uniform vec4 X_TexelSize;" (1/w, 1/h, w, h).
+//
+// Shader files (".shader", loaded by Renderer::LoadShaderFile; the name is the file stem):
+//   @queue geometry|alphatest|transparent|overlay|<number>
+//   @blend opaque|alpha|premultiplied|additive|multiply|one
+//   @blendop add|sub|revsub|min|max|<property name>   (a property: read per draw)
+//   @zwrite on|off          @ztest lequal|less|always|equal|greater|gequal
+//   @cull back|front|off    @colorwrite on|off          @input mesh|none
+//   @property <name> float <x> | vector <x y z w> | color <r g b a> | color #RRGGBB[AA]
+//           | texture white|black|gray|clear|normal
+//   @vertex                 the vertex body follows, up to
+//   @fragment               the fragment body, to the end
+// Lines starting with "//" before @vertex are comments.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "engine/render/render_types.h"
+
+namespace eng {
+
+inline constexpr std::string_view kShaderUnlit = "Unlit";
+inline constexpr std::string_view kShaderToon = "Toon";
+inline constexpr std::string_view kShaderParticles = "Particles";
+inline constexpr std::string_view kShaderUI = "UI";
+inline constexpr std::string_view kShaderBlit = "Blit";
+inline constexpr std::string_view kShaderError = "Error";
+
+// Parses a shader file's text into a description (name given by the caller). Answers
+// false and sets error on a malformed directive or a missing section.
+bool ParseShaderSource(std::string_view text, std::string name, ShaderDesc& out, std::string* error);
+
+} // namespace eng
