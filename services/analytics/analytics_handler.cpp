@@ -65,7 +65,7 @@ void AnalyticsHandler::AddResourceEvent(const std::string& currencyName, float a
     Values v = Values::object();
     v["CurrencyName"] = currencyName;
     v["ActionType"] = "Source";
-    v["Amount"] = amount;
+    v["Amount"] = sdk::JsonFloat(amount);
     v["ItemType"] = itemType;
     v["ItemId"] = itemId;
     CustomEvent("AddResource", v);
@@ -77,7 +77,7 @@ void AnalyticsHandler::LoseResourceEvent(const std::string& currencyName, float 
     Values v = Values::object();
     v["CurrencyName"] = currencyName;
     v["ActionType"] = "Source";
-    v["Amount"] = amount;
+    v["Amount"] = sdk::JsonFloat(amount);
     v["ItemType"] = itemType;
     v["ItemId"] = itemId;
     CustomEvent("LoseResource", v);
@@ -94,7 +94,7 @@ void AnalyticsHandler::GainItem(const std::string& itemId, float amount, const s
     Values v = UserData();
     v["ItemId"] = itemId;
     v["IsPremium"] = isPremium;
-    v["Amount"] = amount;
+    v["Amount"] = sdk::JsonFloat(amount);
     v["ItemType"] = itemType;
     OutsideServices::Analytics().ItemAcquired(sdk::CurrencyKind::Soft, itemId, amount, context, v);
 }
@@ -105,7 +105,7 @@ void AnalyticsHandler::SpendItem(const std::string& itemId, float amount, const 
     Values v = UserData();
     v["ItemId"] = itemId;
     v["IsPremium"] = isPremium;
-    v["Amount"] = amount;
+    v["Amount"] = sdk::JsonFloat(amount);
     v["ItemType"] = itemType;
     OutsideServices::Analytics().ItemSpent(sdk::CurrencyKind::Soft, itemId, amount, context, v);
 }
@@ -114,8 +114,8 @@ void AnalyticsHandler::AchievementStep(const std::string& achievementId, float s
     if (!_isOn) return;
     Values v = UserData();
     v["AchievementId"] = achievementId;
-    v["Step"] = step;
-    v["Total"] = total;
+    v["Step"] = sdk::JsonFloat(step);
+    v["Total"] = sdk::JsonFloat(total);
     OutsideServices::Analytics().AchievementStep(achievementId, static_cast<int>(std::lround(step)), v);
 }
 
