@@ -13,9 +13,10 @@
 #include <atomic>
 #include <climits>
 #include <condition_variable>
+#include <cstdlib>
 #include <filesystem>
-#include <mutex>
 #include <map>
+#include <mutex>
 #include <thread>
 #include <variant>
 #include <vector>
@@ -133,7 +134,7 @@ int RestartLog(sqlite3* db) {
     if (rc == SQLITE_OK && (rows.empty() || rows[0].empty())) rc = SQLITE_ERROR;
     if (rc == SQLITE_OK) {
         // An integer read back from the file, not outside text: pragmas take no parameters.
-        const std::string sql = "PRAGMA user_version=" + std::to_string(std::stoll(rows[0][0]));
+        const std::string sql = "PRAGMA user_version=" + std::to_string(std::strtoll(rows[0][0].c_str(), nullptr, 10));
         rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
     }
     if (rc == SQLITE_OK) rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
@@ -433,9 +434,9 @@ struct SqlitePrefsStore::Impl {
             return;
         }
         sqlite3_wal_autocheckpoint(own, 0);
-        // A connection opens the log only on its first read; until then a checkpoint on it
-        // silently does nothing.
-        // The log is cut back by whichever connection restarts it, so this one needs the limit too.
+        // The log is cut back by whichever connection restarts it, so this one needs the limit
+        // too. And a connection opens the log only on its first read; until then a checkpoint
+        // on it silently does nothing.
         const std::string limit = "PRAGMA journal_size_limit=" + std::to_string(kJournalSizeLimit);
         Rows rows;
         if (Query(own, limit.c_str(), rows) != SQLITE_OK ||
@@ -555,6 +556,8 @@ bool SqlitePrefsStore::HasKey(std::string_view key) const {
 
 bool SqlitePrefsStore::DeleteKey(std::string_view key) {
     std::lock_guard lock(impl_->mutex);
+    auto it = impl_->cache.find(key);
+    if (it == impl_->cache.end()) return true; // the copy is the table: nothing to delete
     sqlite3_stmt* s = impl_->deleteStmt.get();
     ResetOnExit reset(s);
     if (!BindText(s, 1, key)) {
@@ -562,7 +565,7 @@ bool SqlitePrefsStore::DeleteKey(std::string_view key) {
         return false;
     }
     if (!impl_->StepWrite(s, "deleting", key)) return false;
-    if (auto it = impl_->cache.find(key); it != impl_->cache.end()) impl_->cache.erase(it);
+    impl_->cache.erase(it);
     return true;
 }
 
