@@ -218,12 +218,12 @@ AudioClip Music(int rate) {
     const Tone lead{.wave = Wave::Triangle, .frequency = 440.0f, .envelope = {.attack = 0.01f, .decay = 0.18f, .sustain = 0.45f, .release = 0.15f},
                     .volume = 0.3f, .vibratoHz = 5.0f, .vibratoCents = 6.0f};
     const Tone bassTone{.wave = Wave::Triangle, .frequency = 440.0f, .envelope = {.attack = 0.01f, .decay = 0.2f, .sustain = 0.6f, .release = 0.1f},
-                        .volume = 0.35f};
+                        .volume = 0.26f};
     const Tone padTone{.wave = Wave::Sine, .frequency = 440.0f, .envelope = {.attack = 0.35f, .decay = 0.5f, .sustain = 0.7f, .release = 0.5f},
                        .volume = 0.09f};
     // A soft kick: a sine thump that drops an octave and a half.
     const Tone kickTone{.wave = Wave::Sine, .frequency = 110.0f, .endFrequency = 45.0f, .envelope = {.attack = 0.002f, .decay = 0.12f, .sustain = 0.0f, .release = 0.05f},
-                        .volume = 0.45f};
+                        .volume = 0.35f};
     const Tone hatTone{.wave = Wave::Noise, .envelope = {.attack = 0.001f, .decay = 0.02f, .sustain = 0.0f, .release = 0.02f}, .volume = 0.05f};
 
     b.AddSequence(pad, padTone, kBpm)

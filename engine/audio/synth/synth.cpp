@@ -49,19 +49,13 @@ float OnePoleCoefficient(float hz, int rate) {
     return 1.0f - std::exp(-kTwoPi * fc / static_cast<float>(rate));
 }
 
-// Envelope level `n` frames into a sound with the given gate, in frames.
+// Envelope level `n` frames into the gate; lengths in frames.
 struct EnvelopeFrames {
-    float attack, decay, sustain, gate, release;
+    float attack = 0.0f, decay = 0.0f, sustain = 1.0f;
     float At(float n) const {
-        float level;
-        if (n < attack) {
-            level = n / attack;
-        } else if (n < attack + decay) {
-            level = 1.0f - (1.0f - sustain) * (n - attack) / decay;
-        } else {
-            level = sustain;
-        }
-        return level;
+        if (n < attack) return n / attack;
+        if (n < attack + decay) return 1.0f - (1.0f - sustain) * (n - attack) / decay;
+        return sustain;
     }
 };
 
@@ -134,8 +128,7 @@ void ClipBuilder::Render(const Tone& tone, int64_t start, float pitchScale, floa
     const float release = std::max(0.0f, e.release) * rate;
     const int64_t total = static_cast<int64_t>(gate + release);
     if (total <= 0) return;
-    const EnvelopeFrames env{std::max(0.0f, e.attack) * rate, std::max(0.0f, e.decay) * rate, std::clamp(e.sustain, 0.0f, 1.0f),
-                             gate, release};
+    const EnvelopeFrames env{std::max(0.0f, e.attack) * rate, std::max(0.0f, e.decay) * rate, std::clamp(e.sustain, 0.0f, 1.0f)};
     const float releaseFrom = env.At(gate);
     auto level = [&](float n) {
         if (n < gate) return env.At(n);

@@ -46,8 +46,8 @@ struct LatheDesc {
 // u runs around (seam duplicated), v runs along the profile by arc length.
 MeshData Lathe(std::span<const Vector2> profile, const LatheDesc& desc = {});
 
-// Resamples control points with a centripetal-free uniform Catmull-Rom spline:
-// `samplesPerSpan` points per span, first and last control points kept exactly.
+// Resamples control points along a uniform Catmull-Rom spline through them:
+// `samplesPerSpan` points per span; every control point is kept exactly.
 std::vector<Vector2> SmoothProfile(std::span<const Vector2> controlPoints, int samplesPerSpan);
 
 // Moves every point along the profile's inward normal by `thickness` (radius clamped at
