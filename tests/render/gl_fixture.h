@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -36,6 +37,11 @@ protected:
     std::unique_ptr<SdlWindow> window_;
     std::unique_ptr<Renderer> renderer_;
 };
+
+// With GLACIMEL_RENDER_DUMP=<folder> set, tests write what they read back as PNGs there.
+inline void MaybeDump(const Image& img, const std::string& name) {
+    if (const char* dir = std::getenv("GLACIMEL_RENDER_DUMP")) WritePng(std::string(dir) + "/" + name + ".png", img);
+}
 
 // Channel distance of two colours, 0..255 scale.
 inline int ColorDistance(Color a, Color b) {

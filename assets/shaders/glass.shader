@@ -1,0 +1,60 @@
+// Bottle glass: a faint tint, a bright fresnel edge and key-light streak, frost that
+// grows from the overall _freezeAmount and the painted _FreezeMask (uv space, red
+// channel), and the stencil decoration _stencil laid over it.
+@queue transparent
+@blend alpha
+@zwrite off
+@cull back
+@property _Color color 0.86 0.95 1.0 0.14
+@property _FresnelColor color 0.97 0.99 1.0 0.8
+@property _FresnelPower float 2.6
+@property _FrostColor color 0.95 0.98 1.0 1.0
+@property _freezeAmount float 0
+@property _FreezeMask texture black
+@property _stencil texture clear
+@vertex
+out vec3 v_worldPos;
+out vec3 v_normal;
+out vec2 v_uv;
+void main() {
+    vec3 wp = ObjectToWorldPos(a_position);
+    v_worldPos = wp;
+    v_normal = ObjectToWorldNormal(a_normal);
+    v_uv = a_uv;
+    gl_Position = WorldToClip(wp);
+}
+@fragment
+in vec3 v_worldPos;
+in vec3 v_normal;
+in vec2 v_uv;
+uniform vec4 _Color;
+uniform vec4 _FresnelColor;
+uniform float _FresnelPower;
+uniform vec4 _FrostColor;
+uniform float _freezeAmount;
+uniform sampler2D _FreezeMask;
+uniform sampler2D _stencil;
+void main() {
+    vec3 n = normalize(v_normal);
+    vec3 v = normalize(_WorldSpaceCameraPos.xyz - v_worldPos);
+    float f = Fresnel(n, v, _FresnelPower);
+    vec4 col = _Color;
+    col.rgb = mix(col.rgb, _FresnelColor.rgb, f);
+    col.a = mix(col.a, _FresnelColor.a, f);
+    // A crisp highlight streak from the key light.
+    vec3 h = normalize(_LightDir.xyz + v);
+    float spec = smoothstep(0.93, 0.96, dot(n, h));
+    col.rgb = mix(col.rgb, vec3(1.0), spec);
+    col.a = max(col.a, spec * 0.85);
+    // Frost: a speckled white layer; the mask says where it was sprayed.
+    float mask = texture(_FreezeMask, v_uv).r;
+    float frost = clamp(max(mask, _freezeAmount), 0.0, 1.0);
+    float speckle = ValueNoise(v_uv * vec2(90.0, 180.0)) * 0.6 + ValueNoise(v_uv * vec2(23.0, 47.0)) * 0.4;
+    float cover = smoothstep(0.05, 0.6, frost * (0.6 + 0.8 * speckle));
+    col.rgb = mix(col.rgb, _FrostColor.rgb, cover);
+    col.a = mix(col.a, 0.9, cover);
+    vec4 st = texture(_stencil, v_uv);
+    col.rgb = mix(col.rgb, st.rgb, st.a);
+    col.a = max(col.a, st.a);
+    fragColor = col;
+}

@@ -1,0 +1,383 @@
+// Renderer service behaviour on the null device (always runs) and, where pixels tell,
+// on offscreen GL.
+#include <gtest/gtest.h>
+
+#include "tests/render/gl_fixture.h"
+
+namespace eng::test {
+
+namespace {
+
+// A unit quad in the z = 0 plane facing a camera that looks along +Z.
+MeshData Quad(float size = 1.0f, float z = 0.0f) {
+    MeshData q;
+    float h = size * 0.5f;
+    q.positions = {{-h, -h, z}, {-h, h, z}, {h, h, z}, {h, -h, z}};
+    q.normals.assign(4, Vector3(0.0f, 0.0f, -1.0f));
+    q.uvs = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+    q.submeshes = {{0, 1, 2, 0, 2, 3}};
+    return q;
+}
+
+Camera FrontCamera(RenderTextureHandle target = {}) {
+    Camera c;
+    c.position = {0.0f, 0.0f, -3.0f};
+    c.clearColor = Color(0.0f, 0.0f, 0.0f, 1.0f);
+    c.target = target;
+    return c;
+}
+
+class NullRenderer : public ::testing::Test {
+protected:
+    Renderer r{CreateNullRenderDevice()};
+    const int color = PropertyToID("_Color");
+};
+
+} // namespace
+
+// ---- handles ------------------------------------------------------------------------------
+
+TEST_F(NullRenderer, HandlesReadInvalidAfterDestroyEvenWhenTheSlotIsReused) {
+    ShaderHandle unlit = r.FindShader(kShaderUnlit);
+    MeshHandle mesh = r.CreateMesh(Quad());
+    TextureHandle tex = r.CreateTexture(TextureDesc{.width = 2, .height = 2});
+    MaterialHandle mat = r.CreateMaterial(unlit);
+    RenderTextureHandle rt = r.CreateRenderTexture({.width = 8, .height = 8});
+    PropertyBlockHandle block = r.CreatePropertyBlock();
+    MorphHandle morph = r.CreateMorph(mesh);
+    EXPECT_TRUE(r.IsValid(mesh) && r.IsValid(tex) && r.IsValid(mat) && r.IsValid(rt) && r.IsValid(block) &&
+                r.IsValid(morph));
+    TextureHandle rtColor = r.ColorTexture(rt);
+    EXPECT_TRUE(r.IsValid(rtColor));
+
+    r.DestroyMorph(morph);
+    r.DestroyMesh(mesh);
+    r.DestroyTexture(tex);
+    r.DestroyMaterial(mat);
+    r.DestroyRenderTexture(rt);
+    r.DestroyPropertyBlock(block);
+    EXPECT_FALSE(r.IsValid(mesh) || r.IsValid(tex) || r.IsValid(mat) || r.IsValid(rt) || r.IsValid(block) ||
+                 r.IsValid(morph));
+    EXPECT_FALSE(r.IsValid(rtColor)) << "attachments go with their render texture";
+
+    // New resources take the freed slots; the stale handles must not reach them.
+    MaterialHandle mat2 = r.CreateMaterial(unlit);
+    EXPECT_EQ(mat2.index, mat.index);
+    EXPECT_FALSE(r.IsValid(mat));
+    r.SetColor(mat, color, Color(1, 0, 0, 1)); // logged, ignored
+    EXPECT_EQ(r.GetColor(mat2, color), Color::White());
+    PropertyBlockHandle block2 = r.CreatePropertyBlock();
+    r.SetFloat(block, color, 3.0f);
+    EXPECT_TRUE(r.GetPropertyBlock(block2).empty());
+    // Destroying twice is harmless.
+    r.DestroyMaterial(mat);
+    EXPECT_TRUE(r.IsValid(mat2));
+}
+
+TEST_F(NullRenderer, DestroyedResourcesInADrawAreSkipped) {
+    MeshHandle mesh = r.CreateMesh(Quad());
+    MaterialHandle mat = r.CreateMaterial(r.FindShader(kShaderUnlit));
+    r.DestroyMaterial(mat);
+    r.BeginFrame(100, 100, 0.0f);
+    r.AddCamera(FrontCamera());
+    r.Submit(DrawItem{.mesh = mesh, .material = mat});
+    r.EndFrame();
+    EXPECT_EQ(r.stats().drawCalls, 0);
+}
+
+// ---- frames and counters ----------------------------------------------------------------------
+
+TEST_F(NullRenderer, CountsDrawsAndTrianglesOfVisibleItemsOnly) {
+    MeshData two = Quad();
+    two.submeshes.push_back({0, 1, 2}); // a second material slot with one triangle
+    MeshHandle mesh = r.CreateMesh(two);
+    MaterialHandle mat = r.CreateMaterial(r.FindShader(kShaderUnlit));
+    Camera cam = FrontCamera();
+    cam.cullingMask = ~(1u << 5);
+    r.BeginFrame(100, 100, 0.0f);
+    r.AddCamera(cam);
+    r.Submit(DrawItem{.mesh = mesh, .subMesh = 0, .material = mat});
+    r.Submit(DrawItem{.mesh = mesh, .subMesh = 1, .material = mat});
+    r.Submit(DrawItem{.mesh = mesh, .material = mat, .world = glm::translate(Matrix4(1.0f), Vector3(50, 0, 0))});
+    r.Submit(DrawItem{.mesh = mesh, .material = mat, .layer = 5});
+    r.Submit(DrawItem{.mesh = mesh, .subMesh = 7, .material = mat}); // no such slot
+    r.EndFrame();
+    const FrameStats& s = r.stats();
+    EXPECT_EQ(s.drawCalls, 2);
+    EXPECT_EQ(s.triangles, 3);
+    EXPECT_EQ(s.culled, 1);
+    EXPECT_EQ(s.cameras, 1);
+    // Counters are per frame.
+    r.BeginFrame(100, 100, 0.0f);
+    r.EndFrame();
+    EXPECT_EQ(r.stats().drawCalls, 0);
+}
+
+TEST_F(NullRenderer, PropertyBlockReachesTheDeviceOncePerFrameHoweverManySetters) {
+    MeshHandle mesh = r.CreateMesh(Quad());
+    MaterialHandle mat = r.CreateMaterial(r.FindShader(kShaderUnlit));
+    PropertyBlockHandle block = r.CreatePropertyBlock();
+    auto frame = [&](int itemsUsingBlock) {
+        r.BeginFrame(100, 100, 0.0f);
+        r.AddCamera(FrontCamera());
+        for (int i = 0; i < itemsUsingBlock; ++i) r.Submit(DrawItem{.mesh = mesh, .material = mat, .block = block});
+        r.EndFrame();
+        return r.stats().blockUploads;
+    };
+    for (int i = 0; i < 10; ++i) r.SetColor(block, color, Color(0.1f * static_cast<float>(i), 0, 0, 1));
+    EXPECT_EQ(frame(2), 1);
+    EXPECT_EQ(frame(2), 0) << "unchanged blocks are not sent again";
+    PropertySet values;
+    values.SetFloat(PropertyToID("_X"), 1.0f);
+    r.SetPropertyBlock(block, values);
+    EXPECT_EQ(frame(1), 1);
+    EXPECT_EQ(r.GetPropertyBlock(block).GetFloat(PropertyToID("_X")), 1.0f);
+}
+
+TEST_F(NullRenderer, MorphReblendsOnceAfterWeightChanges) {
+    MeshData q = Quad();
+    q.blendShapes.push_back({"grow", std::vector<Vector3>(4, Vector3(0, 1, 0)), {}});
+    MeshHandle mesh = r.CreateMesh(q);
+    MorphHandle morph = r.CreateMorph(mesh);
+    MaterialHandle mat = r.CreateMaterial(r.FindShader(kShaderUnlit));
+    EXPECT_EQ(r.BlendShapeCount(mesh), 1);
+    EXPECT_EQ(r.BlendShapeIndex(mesh, "grow"), 0);
+    EXPECT_EQ(r.BlendShapeIndex(mesh, "shrink"), -1);
+    auto frame = [&] {
+        r.BeginFrame(100, 100, 0.0f);
+        r.AddCamera(FrontCamera());
+        r.Submit(DrawItem{.mesh = mesh, .material = mat, .morph = morph});
+        r.EndFrame();
+        return r.stats().meshUploads;
+    };
+    frame();
+    for (int i = 1; i <= 5; ++i) r.SetBlendShapeWeight(morph, 0, 20.0f * static_cast<float>(i));
+    EXPECT_EQ(frame(), 1);
+    EXPECT_EQ(frame(), 0);
+    r.SetBlendShapeWeight(morph, 0, 100.0f); // same value: nothing to do
+    EXPECT_EQ(frame(), 0);
+    r.SetBlendShapeWeight(morph, 3, 50.0f); // no such shape: ignored
+    EXPECT_EQ(r.GetBlendShapeWeight(morph, 0), 100.0f);
+}
+
+TEST_F(NullRenderer, TexturePixelsUploadOnceAtTheirNextUse) {
+    TextureHandle tex = r.CreateTexture(TextureDesc{.width = 4, .height = 7});
+    MeshHandle mesh = r.CreateMesh(Quad());
+    MaterialHandle mat = r.CreateMaterial(r.FindShader(kShaderUnlit));
+    r.SetTexture(mat, PropertyToID("_MainTex"), tex);
+    r.BeginFrame(100, 100, 0.0f);
+    r.EndFrame();
+    for (int y = 4; y < 7; ++y) {
+        for (int x = 0; x < 4; ++x) r.SetPixel(tex, x, y, Color(1, 0, 0, 1));
+        r.ApplyTexture(tex);
+    }
+    EXPECT_EQ(r.GetPixel(tex, 2, 5), Color(1, 0, 0, 1));
+    EXPECT_EQ(r.GetPixel(tex, 2, 3), Color::Clear());
+    r.SetPixel(tex, 9, 9, Color::White()); // outside: ignored
+    r.BeginFrame(100, 100, 0.0f);
+    r.AddCamera(FrontCamera());
+    r.Submit(DrawItem{.mesh = mesh, .material = mat});
+    r.Submit(DrawItem{.mesh = mesh, .material = mat});
+    r.EndFrame();
+    EXPECT_EQ(r.stats().textureUploads, 1);
+}
+
+TEST_F(NullRenderer, CopiedMaterialsDoNotShareValues) {
+    MaterialHandle original = r.CreateMaterial(r.FindShader(kShaderToon), "skin");
+    r.SetRenderQueue(original, 2100);
+    r.SetColor(original, color, Color(0, 1, 0, 1));
+    MaterialHandle copy = r.CopyMaterial(original);
+    r.SetColor(copy, color, Color(1, 0, 0, 1));
+    EXPECT_EQ(r.GetColor(original, color), Color(0, 1, 0, 1));
+    EXPECT_EQ(r.GetColor(copy, color), Color(1, 0, 0, 1));
+    EXPECT_EQ(r.GetShader(copy), r.GetShader(original));
+    EXPECT_EQ(r.GetRenderQueue(copy), 2100);
+    // Unset values answer the shader's default.
+    EXPECT_EQ(r.GetColor(copy, PropertyToID("_ShadeColor")), Color::White());
+    EXPECT_TRUE(r.HasProperty(copy, PropertyToID("_MainTex")));
+    EXPECT_FALSE(r.HasProperty(copy, PropertyToID("_NoSuchThing")));
+}
+
+TEST_F(NullRenderer, CorruptIndicesAreDroppedNotDrawn) {
+    MeshData bad = Quad();
+    bad.submeshes[0].insert(bad.submeshes[0].end(), {0, 1, 99});
+    MeshHandle mesh = r.CreateMesh(bad);
+    EXPECT_EQ(r.MeshTriangleCount(mesh), 2);
+    MeshHandle dyn = r.CreateDynamicMesh();
+    std::vector<Vertex> v(3);
+    std::vector<uint32_t> i = {0, 1, 5};
+    r.UpdateMeshVertices(dyn, v, i);
+    EXPECT_EQ(r.MeshTriangleCount(dyn), 0);
+    i = {0, 1, 2, 2};
+    r.UpdateMeshVertices(dyn, v, i); // a trailing partial triangle is ignored
+    EXPECT_EQ(r.MeshTriangleCount(dyn), 1);
+}
+
+TEST_F(NullRenderer, CaptureAnswersThePlaceholderOfTheClearColour) {
+    Camera cam = FrontCamera();
+    cam.clearColor = Color::FromHex("#FF8DB6");
+    TextureHandle shot = r.Capture(cam, 24, 12);
+    ASSERT_TRUE(r.IsValid(shot));
+    EXPECT_EQ(r.GetTextureDesc(shot)->width, 24);
+    EXPECT_EQ(r.GetTextureDesc(shot)->filter, FilterMode::Point);
+    EXPECT_LE(ColorDistance(r.GetPixel(shot, 3, 3), cam.clearColor), 1);
+    // The temporary target went back to the pool.
+    RenderTextureHandle a = r.GetTemporary(24, 12);
+    RenderTextureHandle b = r.GetTemporary(24, 12);
+    EXPECT_FALSE(a == b);
+    r.ReleaseTemporary(a);
+    EXPECT_EQ(r.GetTemporary(24, 12), a);
+}
+
+TEST_F(NullRenderer, CommandBufferToADestroyedTargetDrawsNothing) {
+    RenderTextureHandle rt = r.CreateRenderTexture({.width = 8, .height = 8});
+    MeshHandle mesh = r.CreateMesh(Quad());
+    MaterialHandle mat = r.CreateMaterial(r.FindShader(kShaderUnlit));
+    CommandBuffer cb("paint");
+    cb.SetRenderTarget(rt);
+    cb.ClearRenderTarget(true, true, Color::White());
+    cb.DrawMesh(mesh, Matrix4(1.0f), mat);
+    r.DestroyRenderTexture(rt);
+    int before = r.currentStats().drawCalls;
+    r.ExecuteCommandBuffer(cb);
+    EXPECT_EQ(r.currentStats().drawCalls, before);
+}
+
+TEST_F(NullRenderer, GlobalsAndLightingArePublished) {
+    const int mix = PropertyToID("_mixFac");
+    r.SetGlobalFloat(mix, 0.25f);
+    EXPECT_EQ(r.GetGlobalFloat(mix), 0.25f);
+    Lighting l;
+    l.direction = Vector3(0.0f, -1.0f, 0.0f);
+    r.SetLighting(l);
+    EXPECT_EQ(r.GetGlobalVector(PropertyToID("_LightDir")), Vector4(0.0f, 1.0f, 0.0f, 0.0f));
+}
+
+// ---- pixels on GL ----------------------------------------------------------------------------------
+
+class GlRenderer : public GlTest {
+protected:
+    Image DrawOne(MaterialHandle mat, PropertyBlockHandle block = {}) {
+        if (!rt_.IsSet()) rt_ = r().CreateRenderTexture({.width = 16, .height = 16, .depth = true});
+        r().BeginFrame(16, 16, 0.0f);
+        r().AddCamera(FrontCamera(rt_));
+        r().Submit(DrawItem{.mesh = quad_, .material = mat, .block = block});
+        r().EndFrame();
+        return r().ReadPixels(rt_);
+    }
+    void SetUp() override {
+        GlTest::SetUp();
+        if (!IsSkipped()) quad_ = r().CreateMesh(Quad(3.0f));
+    }
+    MeshHandle quad_;
+    RenderTextureHandle rt_;
+    const int color = PropertyToID("_Color");
+};
+
+TEST_F(GlRenderer, ValuesResolveBlockThenMaterialThenGlobalThenDefault) {
+    MaterialHandle mat = r().CreateMaterial(r().FindShader(kShaderUnlit));
+    EXPECT_LE(ColorDistance(DrawOne(mat).GetPixel(8, 8), Color::White()), 1) << "shader default";
+    r().SetGlobalColor(color, Color(0, 1, 0, 1));
+    EXPECT_LE(ColorDistance(DrawOne(mat).GetPixel(8, 8), Color(0, 1, 0)), 1) << "global";
+    r().SetColor(mat, color, Color(1, 0, 0, 1));
+    EXPECT_LE(ColorDistance(DrawOne(mat).GetPixel(8, 8), Color(1, 0, 0)), 1) << "material";
+    PropertyBlockHandle block = r().CreatePropertyBlock();
+    for (int i = 0; i < 5; ++i) r().SetColor(block, color, Color(0, 0, 0.2f * static_cast<float>(i + 1), 1));
+    EXPECT_LE(ColorDistance(DrawOne(mat, block).GetPixel(8, 8), Color(0, 0, 1)), 1) << "block, last value";
+    EXPECT_EQ(r().stats().blockUploads, 1);
+}
+
+TEST_F(GlRenderer, TransparentItemsDrawBackToFront) {
+    MeshHandle nearQuad = r().CreateMesh(Quad(3.0f, -1.0f));
+    MaterialHandle red = r().CreateMaterial(r().FindShader(kShaderUnlit));
+    RenderState alpha;
+    alpha.blend = BlendMode::Alpha;
+    alpha.zWrite = false;
+    r().SetRenderState(red, alpha);
+    r().SetRenderQueue(red, kQueueTransparent);
+    MaterialHandle blue = r().CopyMaterial(red);
+    r().SetColor(red, color, Color(1, 0, 0, 0.5f));
+    r().SetColor(blue, color, Color(0, 0, 1, 0.5f));
+    RenderTextureHandle rt = r().CreateRenderTexture({.width = 16, .height = 16, .depth = true});
+    r().BeginFrame(16, 16, 0.0f);
+    r().AddCamera(FrontCamera(rt));
+    r().Submit(DrawItem{.mesh = nearQuad, .material = red}); // submitted first, but nearer
+    r().Submit(DrawItem{.mesh = quad_, .material = blue});
+    r().EndFrame();
+    Color c = r().ReadPixels(rt).GetPixel(8, 8);
+    // Far blue first, near red over it: red 0.5, blue 0.25.
+    EXPECT_NEAR(c.r, 0.5f, 0.02f);
+    EXPECT_NEAR(c.b, 0.25f, 0.02f);
+}
+
+TEST_F(GlRenderer, BlendShapeWeightsMoveTheVertices) {
+    MeshData q = Quad(1.0f);
+    // Shape 0 pushes the whole quad 1.5 units right, out of the centre pixel.
+    q.blendShapes.push_back({"slide", std::vector<Vector3>(4, Vector3(1.5f, 0, 0)), {}});
+    MeshHandle mesh = r().CreateMesh(q);
+    MorphHandle morph = r().CreateMorph(mesh);
+    MaterialHandle mat = r().CreateMaterial(r().FindShader(kShaderUnlit));
+    RenderTextureHandle rt = r().CreateRenderTexture({.width = 16, .height = 16, .depth = true});
+    auto centre = [&] {
+        r().BeginFrame(16, 16, 0.0f);
+        r().AddCamera(FrontCamera(rt));
+        r().Submit(DrawItem{.mesh = mesh, .material = mat, .morph = morph});
+        r().EndFrame();
+        return r().ReadPixels(rt).GetPixel(8, 8);
+    };
+    EXPECT_EQ(centre(), Color::White());
+    r().SetBlendShapeWeight(morph, 0, 100.0f);
+    EXPECT_EQ(centre(), Color::Black());
+}
+
+TEST_F(GlRenderer, ABrokenShaderDrawsMagentaAndReportsItsError) {
+    ShaderDesc bad;
+    bad.name = "broken";
+    bad.vertexSource = "void main() { gl_Position = vec4(a_position, 1.0); }";
+    bad.fragmentSource = "void main() { fragColor = undefined_thing; }";
+    ShaderHandle s = r().CreateShader(bad);
+    MaterialHandle mat = r().CreateMaterial(s);
+    Color c = DrawOne(mat).GetPixel(8, 8);
+    EXPECT_EQ(c, Color(1, 0, 1, 1));
+    EXPECT_FALSE(r().ShaderReady(s));
+    EXPECT_NE(r().ShaderError(s).find("undefined_thing"), std::string::npos);
+}
+
+TEST_F(GlRenderer, CaptureRendersTheRetainedItemsIntoAPicture) {
+    MaterialHandle mat = r().CreateMaterial(r().FindShader(kShaderUnlit));
+    r().SetColor(mat, color, Color(1, 1, 0, 1));
+    r().BeginFrame(16, 16, 0.0f);
+    r().Submit(DrawItem{.mesh = quad_, .material = mat});
+    r().EndFrame();
+    // Between frames: what was last submitted, seen through any camera.
+    Camera cam = FrontCamera();
+    cam.clearColor = Color(0, 0, 1, 1);
+    TextureHandle shot = r().Capture(cam, 40, 20);
+    EXPECT_LE(ColorDistance(r().GetPixel(shot, 20, 10), Color(1, 1, 0)), 1);
+    EXPECT_LE(ColorDistance(r().GetPixel(shot, 0, 0), Color(0, 0, 1)), 1);
+    Image img = r().CaptureImage(cam, 40, 20, 4); // multisampled, resolved on read
+    EXPECT_LE(ColorDistance(img.GetPixel(20, 10), Color(1, 1, 0)), 1);
+}
+
+TEST_F(GlRenderer, CameraDepthTextureHoldsTheOpaqueDepth) {
+    MaterialHandle mat = r().CreateMaterial(r().FindShader(kShaderUnlit));
+    RenderTextureHandle rt = r().CreateRenderTexture({.width = 16, .height = 16, .depth = true});
+    Camera cam = FrontCamera(rt);
+    cam.depthTexture = true;
+    MeshHandle small = r().CreateMesh(Quad(1.0f));
+    r().BeginFrame(16, 16, 0.0f);
+    r().AddCamera(cam);
+    r().Submit(DrawItem{.mesh = small, .material = mat});
+    r().EndFrame();
+    TextureHandle depth = r().GetGlobalTexture(PropertyToID("_CameraDepthTexture"));
+    ASSERT_TRUE(r().IsValid(depth));
+    // Copy the depth into colour to look at it: the quad is nearer than the cleared far plane.
+    RenderTextureHandle view = r().CreateRenderTexture({.width = 16, .height = 16});
+    r().Blit(depth, view);
+    Image img = r().ReadPixels(view);
+    EXPECT_LT(img.GetPixel(8, 8).r, 0.999f);
+    EXPECT_GT(img.GetPixel(8, 8).r, 0.5f);
+    EXPECT_EQ(img.GetPixel(0, 0).r, 1.0f);
+}
+
+} // namespace eng::test
