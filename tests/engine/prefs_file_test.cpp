@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <ostream>
 #include <random>
 #include <regex>
 #include <string>
@@ -258,6 +259,9 @@ const BadFile kBadFiles[] = {
                        "CREATE TRIGGER wipe AFTER INSERT ON prefs BEGIN DELETE FROM prefs; END;");
      }},
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const BadFile& bad, std::ostream* os) { *os << bad.name; }
 
 class SqlitePrefsBadFile : public ::testing::TestWithParam<BadFile> {};
 

@@ -4,6 +4,7 @@
 #include <climits>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,6 +32,9 @@ const StoreKind kKinds[] = {
          return std::move(r.store);
      }},
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const StoreKind& kind, std::ostream* os) { *os << kind.name; }
 
 class PrefsContract : public ::testing::TestWithParam<StoreKind> {
 protected:
