@@ -12,25 +12,25 @@
 
 namespace eng::ui {
 
-std::shared_ptr<Font> DefaultFont() {
-    static std::shared_ptr<Font> font;
+const Font* DefaultFont() {
+    static Font* font = nullptr;
     static Renderer* loadedFor = nullptr;
-    static bool failed = false;
+    static bool tried = false;
+    static bool reported = false;
     Renderer* r = Renderer::Current();
-    if (font && loadedFor == r) return font;
-    if (failed && loadedFor == r) return nullptr;
+    if (tried && loadedFor == r) return font;
     const std::string path = std::string(GLACIMEL_ASSETS_DIR) + "/fonts/DejaVuSans-Bold.ttf";
     std::string error;
     std::unique_ptr<Font> f = Font::Load(r, path, &error);
+    tried = true;
     loadedFor = r;
     if (!f) {
-        if (!failed) Debug::LogError("Interface font " + path + " could not be loaded: " + error);
-        failed = true;
-        font.reset();
+        if (!reported) Debug::LogError("Interface font " + path + " could not be loaded: " + error);
+        reported = true;
+        font = nullptr;
         return nullptr;
     }
-    failed = false;
-    font = std::move(f);
+    font = f.release(); // see the header: deliberately never deleted
     return font;
 }
 
@@ -44,8 +44,7 @@ void Text::SetText(std::string_view text) {
 
 const Font* Text::ResolveFont() const {
     if (font) return font.get();
-    resolved_ = DefaultFont();
-    return resolved_.get();
+    return DefaultFont();
 }
 
 int Text::WrapCount(const Font& f, float size, float maxWidth) const {

@@ -24,8 +24,10 @@ enum class VerticalWrapMode { Truncate, Overflow };
 
 // The interface's font (DejaVu Sans Bold from the assets), loaded on first use with the
 // current renderer (measuring only without one) and reloaded when the renderer changes.
-// Null, with an error logged once, when the file cannot be read.
-std::shared_ptr<Font> DefaultFont();
+// Null, with an error logged once, when the file cannot be read. Never freed: a font
+// must not outlive its renderer, and nothing orders the renderer's end against ours, so
+// a replaced font is left in place (it happens only when renderers come and go).
+const Font* DefaultFont();
 
 class Text : public Graphic {
 public:
@@ -86,7 +88,6 @@ private:
 
     std::string text_;
     uint64_t textVersion_ = 1;
-    mutable std::shared_ptr<Font> resolved_; // keeps the default font alive while used
     mutable LayoutKey key_;
     mutable std::vector<TextLine> wrapped_;
     mutable std::vector<Line> lines_;
