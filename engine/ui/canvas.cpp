@@ -95,10 +95,14 @@ void Canvas::GetSortedCanvases(std::vector<Canvas*>& out) {
     out.clear();
     for (Canvas* c : Registry())
         if (c->gameObject()->activeInHierarchy() && c->sortsOnItsOwn()) out.push_back(c);
-    std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
+    // Insertion sort: a handful of canvases, mostly in order already, and unlike
+    // stable_sort it never allocates a buffer.
+    auto before = [](const Canvas* a, const Canvas* b) {
         if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
         return a->sequence_ < b->sequence_;
-    });
+    };
+    for (size_t i = 1; i < out.size(); ++i)
+        for (size_t j = i; j > 0 && before(out[j], out[j - 1]); --j) std::swap(out[j], out[j - 1]);
 }
 
 // ------------------------------------------------------------------------ CanvasScaler

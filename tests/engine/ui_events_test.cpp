@@ -1,5 +1,6 @@
 // Pointer events: clicks, groups, sorting, masks, enter/exit, triggers, pointer-over.
 #include <string>
+#include <vector>
 
 #include "ui_fixture.h"
 
@@ -184,6 +185,32 @@ TEST_F(UiTest, PointerOverGameObjectFollowsTheTouch) {
     Engine::Step();
     EXPECT_TRUE(es->IsPointerOverGameObject(3));
     EXPECT_EQ(EventSystem::current(), es);
+}
+
+TEST_F(UiTest, ToggleFlipsOnClickAndShowsItsMarkWhileOn) {
+    AddEventSystem();
+    Canvas* canvas = MakeCanvas();
+    RectTransform* rt = Centered("Sound", canvas->transform(), {0.0f, 0.0f}, {200.0f, 100.0f});
+    rt->gameObject()->AddComponent<Image>();
+    RectTransform* mark = Centered("Mark", rt, {0.0f, 0.0f}, {50.0f, 50.0f});
+    auto* markImage = mark->gameObject()->AddComponent<Image>();
+    markImage->raycastTarget = false;
+    auto* toggle = rt->gameObject()->AddComponent<Toggle>();
+    toggle->graphic = markImage;
+    std::vector<bool> seen;
+    toggle->onValueChanged.Add([&seen](bool on) { seen.push_back(on); });
+    toggle->SetIsOn(true, false);
+    input.Tap(At(0.0f, 0.0f));
+    Engine::RunFrames(3);
+    EXPECT_FALSE(toggle->isOn());
+    EXPECT_FALSE(markImage->enabled());
+    input.Tap(At(0.0f, 0.0f));
+    Engine::RunFrames(3);
+    EXPECT_TRUE(toggle->isOn());
+    EXPECT_TRUE(markImage->enabled());
+    EXPECT_EQ(seen, (std::vector<bool>{false, true}));
+    toggle->SetIsOn(false, false);
+    EXPECT_EQ(seen.size(), 2u) << "a silent set raises nothing";
 }
 
 TEST_F(UiTest, DestroyingThePressedObjectMidPressIsSafe) {
