@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include "content/scenes.h"
+#include "game/data/data.h"
+#include "template/data/content_table.h"
 #include "engine/core/core.h"
 #include "engine/prefs/prefs.h"
 #include "services/outside_services.h"
@@ -46,6 +48,14 @@ Session::Session(const Options& options) {
     dataDir_ = ResolveDataDir(options);
     error_ = PrepareDataDir(dataDir_);
     if (!error_.empty()) return;
+
+    // Content first: a broken table stops the start with the file and the fault named.
+    try {
+        Tessary::HyperCasual::Glacimel::Data::ValidateAll();
+    } catch (const std::exception& e) {
+        error_ = std::string("content: ") + e.what();
+        return;
+    }
 
     // The crash client goes first so that anything after it is covered.
     crash_ = std::make_unique<sdk::CrashClient>();

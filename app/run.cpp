@@ -2,51 +2,142 @@
 
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <thread>
 
 #include "app/boot.h"
 #include "app/frame_stats.h"
+#include "engine/audio/audio.h"
 #include "engine/core/core.h"
+#include "engine/platform/sdl/sdl_audio.h"
+#include "engine/platform/sdl/sdl_window.h"
+#include "engine/render/render.h"
+#include "engine/render/scene/scene_render.h"
+#include "engine/ui/screen.h"
 
 namespace glacimel {
 
-int Run(const Options& options) {
-    if (options.mode != RunMode::Headless) {
-        std::fprintf(stderr, "glacimel: this build has no window backend yet; use --headless\n");
-        return 1;
+namespace {
+
+// The devices of one run: a window (or none when headless), the renderer and audio.
+struct Backend {
+    std::unique_ptr<eng::SdlWindow> window;
+    std::unique_ptr<eng::Renderer> renderer;
+
+    ~Backend() {
+        eng::RenderSystem::Uninstall();
+        renderer.reset(); // before the window: the GL device needs its context
+        eng::Audio::Shutdown();
+        window.reset();
     }
+};
+
+std::string CreateBackend(const Options& options, Backend& b) {
+    if (options.mode == RunMode::Headless) {
+        b.renderer = std::make_unique<eng::Renderer>(eng::CreateNullRenderDevice());
+        eng::Audio::Init();
+        eng::Screen::SetSize(options.windowWidth, options.windowHeight);
+    } else {
+        eng::WindowDesc desc;
+        desc.width = options.windowWidth;
+        desc.height = options.windowHeight;
+        desc.offscreen = options.mode == RunMode::Offscreen;
+        std::string error;
+        b.window = eng::SdlWindow::Create(desc, &error);
+        if (!b.window) return "cannot open the window: " + error;
+        auto device = eng::CreateGlRenderDevice(eng::SdlWindow::GlLoader(), &error);
+        if (!device) return "cannot start OpenGL 3.3: " + error;
+        b.renderer = std::make_unique<eng::Renderer>(std::move(device));
+        // Offscreen runs are silent: they are for pictures and tests.
+        if (desc.offscreen) eng::Audio::Init();
+        else if (!eng::Audio::Init(eng::CreateSdlAudioDevice())) eng::Debug::LogWarning("no audio device; the game runs silent");
+        eng::Screen::SetSize(b.window->drawableWidth(), b.window->drawableHeight());
+    }
+    eng::Renderer::SetCurrent(b.renderer.get());
+    eng::RenderSystem::SetScreenSize(eng::Screen::width(), eng::Screen::height());
+    eng::RenderSystem::Install(b.renderer.get());
+    return {};
+}
+
+void WireWindowEvents(eng::SdlWindow& window) {
+    window.onQuit = [] { eng::Application::Quit(); };
+    window.onFocus = [](bool focus) { eng::Engine::SendFocus(focus); };
+    window.onPause = [](bool paused) { eng::Engine::SendPause(paused); };
+    window.onLowMemory = [] { eng::Engine::SendLowMemory(); };
+    window.onResize = [](int w, int h) {
+        eng::Screen::SetSize(w, h);
+        eng::RenderSystem::SetScreenSize(w, h);
+    };
+}
+
+bool SaveScreenshot(eng::Renderer& renderer, const std::string& path) {
+    std::string error;
+    if (!eng::WritePng(path, renderer.ReadScreen(), &error)) {
+        std::fprintf(stderr, "glacimel: cannot write the screenshot %s: %s\n", path.c_str(), error.c_str());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int Run(const Options& options) {
     Session session(options);
     if (!session.ok()) {
         std::fprintf(stderr, "glacimel: %s\n", session.error().c_str());
         return 1;
     }
+    Backend backend;
+    if (std::string error = CreateBackend(options, backend); !error.empty()) {
+        std::fprintf(stderr, "glacimel: %s\n", error.c_str());
+        return 1;
+    }
+    if (backend.window) {
+        WireWindowEvents(*backend.window);
+        eng::Engine::SetInputSource(backend.window.get());
+        // Shaders compile behind a first cleared frame: compilation is slow on software GL.
+        backend.renderer->BeginFrame(eng::Screen::width(), eng::Screen::height(), 0.0f);
+        backend.renderer->EndFrame();
+        backend.window->SwapBuffers();
+        backend.renderer->WarmUpShaders();
+    }
+
     FrameStats stats(options.frames > 0 ? static_cast<size_t>(options.frames) + 8 : 1 << 16);
     session.Start();
     long long frame = 0;
     bool quitAsked = false;
-    // A real-time headless run paces itself at 60 frames a second instead of spinning.
-    const bool paced = options.realtime;
+    int status = 0;
+    // A real-time headless run paces itself at 60 frames a second instead of spinning;
+    // windows pace with vsync.
+    const bool paced = options.mode == RunMode::Headless && options.realtime;
     auto nextFrame = std::chrono::steady_clock::now();
     for (;;) {
         stats.BeginFrame();
         const bool running = eng::Engine::Step();
+        eng::Audio::Update(eng::Time::unscaledDeltaTime());
+        const auto& frameStats = backend.renderer->stats();
+        stats.NoteDraws(frameStats.drawCalls, frameStats.triangles);
+        if (!running && !options.screenshot.empty() && !SaveScreenshot(*backend.renderer, options.screenshot)) status = 1;
+        if (backend.window) backend.window->SwapBuffers();
         stats.EndFrame();
         if (!running) break;
-        if (paced) {
-            nextFrame += std::chrono::microseconds(16667);
-            const auto now = std::chrono::steady_clock::now();
-            if (nextFrame < now) nextFrame = now;
-            std::this_thread::sleep_until(nextFrame);
-        }
         ++frame;
         // --frames ends the run through the normal quit path (the quit query and hooks).
         if (options.frames > 0 && frame >= options.frames && !quitAsked) {
             eng::Application::Quit();
             quitAsked = true;
         }
+        if (paced) {
+            nextFrame += std::chrono::microseconds(16667);
+            const auto now = std::chrono::steady_clock::now();
+            if (nextFrame < now) nextFrame = now;
+            std::this_thread::sleep_until(nextFrame);
+        }
     }
     if (options.stats) std::fprintf(stderr, "%s\n", stats.ToJson().c_str());
-    return 0;
+    // The world goes before the devices, so components release their GPU and audio handles.
+    eng::Engine::Shutdown();
+    return status;
 }
 
 } // namespace glacimel

@@ -46,6 +46,8 @@ void Flow::OnInit() {
 
 void Flow::StartGame() { Game::StartGame(); }
 
+void Flow::UpdateSpecial(bool isSpecial) { _skipThisLvlUp = isSpecial; }
+
 void Flow::GameOver(bool win) {
     if (win) {
         if (!ChosenIsSpecial()) PlayerPrefs::SetInt("AnalyticsLevel", PlayerPrefs::GetInt("AnalyticsLevel", 1) + 1);

@@ -18,6 +18,11 @@ public:
     static void SetFirstRun(bool value);
 
     bool IsHeadless = false;
+    // The panel shown in the middle of a level.
+    eng::Ref<eng::GameObject> _mid;
+
+    // The chosen customer is (not) special: sets the special flag and the menu controls.
+    void UpdateSpecial(bool isSpecial);
 
     void OnInit() override;
     void StartGame() override;

@@ -32,11 +32,21 @@ void Guarded(F&& f) {
     }
 }
 
+int gHookDepth = 0;
+
 void RunHooks(FramePhase phase) {
     auto& w = detail::W();
+    ++gHookDepth;
+    // Hooks added during the run wait for the next frame; removed ones are blanked, not
+    // erased, so the indices stay valid until the run ends.
     const size_t n = w.hooks.size();
-    for (size_t i = 0; i < n; ++i)
-        if (w.hooks[i].phase == phase && w.hooks[i].fn) Guarded(w.hooks[i].fn);
+    for (size_t i = 0; i < n && i < w.hooks.size(); ++i) {
+        if (w.hooks[i].phase != phase || !w.hooks[i].fn) continue;
+        auto fn = w.hooks[i].fn;
+        Guarded(fn);
+    }
+    if (--gHookDepth == 0)
+        std::erase_if(w.hooks, [](const detail::PhaseHook& h) { return !h.fn; });
 }
 
 void FinishRoutine(detail::RoutineState& s) {
@@ -400,7 +410,9 @@ int Engine::AddPhaseHook(FramePhase phase, std::function<void()> hook) {
 
 void Engine::RemovePhaseHook(int id) {
     auto& hooks = detail::W().hooks;
-    std::erase_if(hooks, [id](const detail::PhaseHook& h) { return h.id == id; });
+    for (auto& h : hooks)
+        if (h.id == id) h.fn = nullptr;
+    if (gHookDepth == 0) std::erase_if(hooks, [](const detail::PhaseHook& h) { return !h.fn; });
 }
 
 bool Engine::Step() {

@@ -339,3 +339,19 @@ TEST(RandomTest, SameSeedSameSequence) {
     for (int i = 0; i < 5; ++i) EXPECT_EQ(Random::Range(0, 1000), a[static_cast<size_t>(i)]);
     EXPECT_EQ(Random::Range(5, 5), 5);
 }
+
+TEST_F(EngineTest, PhaseHooksMayRemoveThemselvesAndOthersWhileRunning) {
+    int a = 0, b = 0, c = 0;
+    int idB = 0, idA = 0;
+    idA = Engine::AddPhaseHook(FramePhase::Render, [&] {
+        ++a;
+        Engine::RemovePhaseHook(idA);
+        Engine::RemovePhaseHook(idB);
+    });
+    idB = Engine::AddPhaseHook(FramePhase::Render, [&] { ++b; });
+    Engine::AddPhaseHook(FramePhase::Render, [&] { ++c; });
+    Engine::RunFrames(3);
+    EXPECT_EQ(a, 1);
+    EXPECT_EQ(b, 0);
+    EXPECT_EQ(c, 3);
+}

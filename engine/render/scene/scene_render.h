@@ -1,0 +1,125 @@
+// Scene components over the renderer: cameras, mesh renderers (with per-renderer property
+// blocks and blend shapes), the directional light, virtual cameras with a brain, and the
+// render system that turns them into one renderer frame per engine frame.
+//
+// Index
+//   SceneCamera          a camera on an object; SceneCamera::main()
+//   MeshRenderer         draws a mesh's sub-meshes with materials; property block per renderer
+//   SkinnedMeshRenderer  a mesh renderer with blend-shape weights (0..100)
+//   SceneLight           the directional light (direction from the object's forward)
+//   VirtualCamera        a pose with a priority; the brain blends to the live one
+//   CameraBrain          on the main camera: follows the live virtual camera (~0.5 s ease)
+//   RenderSystem         Install/Uninstall: the frame's BeginFrame → cameras and items →
+//                        interface overlay → EndFrame, in the engine's render phases
+#pragma once
+
+#include <vector>
+
+#include "engine/core/core.h"
+#include "engine/render/render.h"
+
+namespace eng {
+
+class SceneCamera : public Behaviour {
+public:
+    // Projection and clear settings; position and rotation come from the transform.
+    Camera settings;
+
+    // The camera tagged "MainCamera", else the first enabled camera; nullptr when none.
+    static SceneCamera* main();
+    // The render camera at the transform's pose.
+    Camera ToRenderCamera() const;
+    // Screen pixels (y up) to a world ray, for taps on 3D objects.
+    void ScreenPointToRay(Vector2 screen, Vector3& origin, Vector3& direction) const;
+    Vector3 WorldToScreenPoint(Vector3 world) const;
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+};
+
+class MeshRenderer : public Behaviour {
+public:
+    ~MeshRenderer() override;
+
+    MeshHandle mesh;
+    // One material per sub-mesh; the last one repeats for extra sub-meshes.
+    std::vector<MaterialHandle> materials;
+    int sortingOrder = 0;
+    // Destroy the mesh with the renderer (meshes built for this object alone).
+    bool ownsMesh = false;
+
+    // Per-renderer values: setters are cheap and reach the GPU once per frame.
+    PropertyBlockHandle propertyBlock();
+    void SetPropertyBlock(const PropertySet& values);
+    const PropertySet& GetPropertyBlock();
+    // The world-space bounds of the mesh.
+    Bounds bounds() const;
+
+    // Engine side: submit this renderer's items.
+    virtual void SubmitTo(Renderer& renderer) const;
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+    PropertyBlockHandle block_;
+    MorphHandle morph_;
+};
+
+class SkinnedMeshRenderer : public MeshRenderer {
+public:
+    ~SkinnedMeshRenderer() override;
+    void SetBlendShapeWeight(int index, float weight);
+    float GetBlendShapeWeight(int index) const;
+    int BlendShapeIndex(std::string_view name) const;
+};
+
+class SceneLight : public Behaviour {
+public:
+    Lighting lighting;
+
+protected:
+    void LateUpdate() override;
+};
+
+class VirtualCamera : public Behaviour {
+public:
+    int priority() const { return priority_; }
+    void SetPriority(int priority);
+    float fieldOfView = 42.0f;
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+    void LateUpdate() override;
+
+private:
+    friend class CameraBrain;
+    int priority_ = 0;
+    VirtualCameraId id_;
+};
+
+class CameraBrain : public Behaviour {
+public:
+    float defaultBlend = 0.5f;
+    static VirtualCameraBrain& Brain();
+
+protected:
+    void LateUpdate() override;
+};
+
+class RenderSystem {
+public:
+    // Hooks the renderer into the engine's frame phases. The renderer must outlive the
+    // installation; Uninstall before destroying it.
+    static void Install(Renderer* renderer);
+    static void Uninstall();
+    static Renderer* renderer();
+    // The drawable's size in pixels; the platform sets it at start and on resize.
+    static void SetScreenSize(int width, int height);
+    static Vector2 screenSize();
+    // Statistics of the last finished frame.
+    static const FrameStats& lastStats();
+};
+
+} // namespace eng
