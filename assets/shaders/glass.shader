@@ -12,6 +12,7 @@
 @property _freezeAmount float 0
 @property _FreezeMask texture black
 @property _stencil texture clear
+@property _NoiseTex texture noise
 @vertex
 out vec3 v_worldPos;
 out vec3 v_normal;
@@ -34,6 +35,7 @@ uniform vec4 _FrostColor;
 uniform float _freezeAmount;
 uniform sampler2D _FreezeMask;
 uniform sampler2D _stencil;
+uniform sampler2D _NoiseTex;
 void main() {
     vec3 n = normalize(v_normal);
     vec3 v = normalize(_WorldSpaceCameraPos.xyz - v_worldPos);
@@ -49,7 +51,7 @@ void main() {
     // Frost: a speckled white layer; the mask says where it was sprayed.
     float mask = texture(_FreezeMask, v_uv).r;
     float frost = clamp(max(mask, _freezeAmount), 0.0, 1.0);
-    float speckle = ValueNoise(v_uv * vec2(90.0, 180.0)) * 0.6 + ValueNoise(v_uv * vec2(23.0, 47.0)) * 0.4;
+    float speckle = texture(_NoiseTex, v_uv * vec2(3.0, 6.0)).r;
     float cover = smoothstep(0.05, 0.6, frost * (0.6 + 0.8 * speckle));
     col.rgb = mix(col.rgb, _FrostColor.rgb, cover);
     col.a = mix(col.a, 0.9, cover);

@@ -8,6 +8,7 @@
 @property _alpha float 1
 @property _transition float 0
 @property _EdgeColor color 0.9 0.97 1.0 1.0
+@property _NoiseTex texture noise
 @vertex
 out vec2 v_uv;
 void main() {
@@ -20,10 +21,11 @@ uniform sampler2D _TextureSample1;
 uniform float _alpha;
 uniform float _transition;
 uniform vec4 _EdgeColor;
+uniform sampler2D _NoiseTex;
 void main() {
     vec4 t = texture(_TextureSample1, v_uv);
     float cut = clamp(_transition / 10.0, 0.0, 1.0) * 1.1;
-    float n = ValueNoise(v_uv * 24.0) * 0.7 + ValueNoise(v_uv * 61.0) * 0.3;
+    float n = texture(_NoiseTex, v_uv * 0.4).r * 0.7 + texture(_NoiseTex, v_uv * 1.1).g * 0.3;
     float keep = smoothstep(cut - 0.04, cut + 0.04, n);
     float edge = (1.0 - smoothstep(0.0, 0.06, abs(n - cut))) * step(0.001, cut);
     vec3 rgb = mix(t.rgb, _EdgeColor.rgb, edge);

@@ -84,6 +84,8 @@ void Batch2D::PushQuad(TextureHandle texture, bool samples, Rect r, float pad, R
         if (mx.x <= c.x || mn.x >= c.xMax() || mx.y <= c.y || mn.y >= c.yMax()) return;
     }
     AddToSegment(texture, samples);
+    // Without an outline the edge blends towards the fill itself (the shader always mixes).
+    if (shape.w <= 0.0f) outline = color;
     for (int i = 0; i < 4; ++i) {
         UiVertex v;
         v.position = placed[i];
@@ -104,9 +106,30 @@ void Batch2D::PushRect(const Rect& rect, Color fill, const RectStyle& style) {
     if (sh.color.a > 0.0f) {
         Rect s{rect.x + sh.offset.x, rect.y + sh.offset.y, rect.width, rect.height};
         float blur = std::max(sh.blur, 0.5f);
-        PushQuad({}, false, s, blur + 1.0f, Rect{0.0f, 0.0f, 1.0f, 1.0f}, PackColor(sh.color), 0,
-                 Vector4(s.width * 0.5f, s.height * 0.5f, radius, 0.0f), s.center(),
-                 Vector4(static_cast<float>(Mode::Shadow), blur, 0.0f, 0.0f));
+        Vector4 shape(s.width * 0.5f, s.height * 0.5f, radius, 0.0f);
+        Vector4 extra(static_cast<float>(Mode::Shadow), blur, 0.0f, 0.0f);
+        uint32_t c = PackColor(sh.color);
+        Rect q{s.x - blur - 1.0f, s.y - blur - 1.0f, s.width + 2.0f * blur + 2.0f, s.height + 2.0f * blur + 2.0f};
+        // Under a (nearly) opaque panel the shadow's solid middle cannot be seen: leave a
+        // hole there. A full-screen popup would otherwise pay for two full-screen layers.
+        Rect hole{};
+        if (fill.a >= 0.9f) {
+            Rect solid{s.x + blur, s.y + blur, s.width - 2.0f * blur, s.height - 2.0f * blur};
+            Rect covered{rect.x + radius, rect.y + radius, rect.width - 2.0f * radius, rect.height - 2.0f * radius};
+            if (solid.width > 0.0f && solid.height > 0.0f && covered.width > 0.0f && covered.height > 0.0f)
+                hole = Intersect(solid, covered);
+        }
+        const Rect full{0.0f, 0.0f, 1.0f, 1.0f};
+        if (hole.width <= 0.0f || hole.height <= 0.0f) {
+            PushQuad({}, false, q, 0.0f, full, c, 0, shape, s.center(), extra);
+        } else {
+            PushQuad({}, false, Rect{q.x, q.y, q.width, hole.y - q.y}, 0.0f, full, c, 0, shape, s.center(), extra);
+            PushQuad({}, false, Rect{q.x, hole.yMax(), q.width, q.yMax() - hole.yMax()}, 0.0f, full, c, 0, shape,
+                     s.center(), extra);
+            PushQuad({}, false, Rect{q.x, hole.y, hole.x - q.x, hole.height}, 0.0f, full, c, 0, shape, s.center(), extra);
+            PushQuad({}, false, Rect{hole.xMax(), hole.y, q.xMax() - hole.xMax(), hole.height}, 0.0f, full, c, 0, shape,
+                     s.center(), extra);
+        }
     }
     float outline = std::max(0.0f, style.outlineWidth);
     if (fill.a <= 0.0f && (outline <= 0.0f || style.outlineColor.a <= 0.0f)) return;
@@ -124,13 +147,14 @@ void Batch2D::PushImage(TextureHandle texture, const Rect& rect, Color tint, con
 }
 
 float Batch2D::PushTextRun(const Font& font, std::string_view utf8, Vector2 baseline, float size, Color color,
-                           float outlineUnits, Color outlineColor) {
+                           float outlinePixels, Color outlineColor) {
     // Bake every glyph first: baking may grow the atlas, and glyph uvs are atlas pixels,
     // so quads pushed earlier stay right either way.
     for (size_t i = 0; i < utf8.size();) font.Glyph(DecodeUtf8(utf8, i));
     TextureHandle tex = font.texture();
     float scale = size / font.desc().bakeSize;
-    float invRange = 1.0f / (2.0f * font.spread());
+    // Canvas pixels per distance-field unit (the field spans 2 × spread atlas texels).
+    float unitPixels = 2.0f * font.spread() * scale;
     uint32_t packed = PackColor(color), packedOutline = PackColor(outlineColor);
     Vector2 pen = baseline;
     float widest = 0.0f;
@@ -149,8 +173,8 @@ float Batch2D::PushTextRun(const Font& font, std::string_view utf8, Vector2 base
         if (!g.empty) {
             Rect r{pen.x + g.x0 * scale, pen.y + g.y0 * scale, (g.x1 - g.x0) * scale, (g.y1 - g.y0) * scale};
             Rect uv{static_cast<float>(g.ax), static_cast<float>(g.ay), static_cast<float>(g.aw), static_cast<float>(g.ah)};
-            PushQuad(tex, true, r, 0.0f, uv, packed, packedOutline, Vector4(0.0f, 0.0f, 0.0f, outlineUnits), r.center(),
-                     Vector4(static_cast<float>(Mode::Glyph), 0.0f, invRange, 0.0f));
+            PushQuad(tex, true, r, 0.0f, uv, packed, packedOutline, Vector4(0.0f, 0.0f, 0.0f, outlinePixels), r.center(),
+                     Vector4(static_cast<float>(Mode::Glyph), 0.0f, unitPixels, 0.0f));
         }
         pen.x += font.Advance(cp, size);
         prev = cp;
@@ -161,14 +185,13 @@ float Batch2D::PushTextRun(const Font& font, std::string_view utf8, Vector2 base
 float Batch2D::PushText(const Font& font, std::string_view utf8, Vector2 baseline, float size, Color color,
                         const TextStyle& style) {
     if (size <= 0.0f) return 0.0f;
-    float scale = size / font.desc().bakeSize;
-    // Outline width in distance-field units; the field reaches `spread` atlas pixels out.
-    float outlineUnits = 0.0f;
-    if (style.outlineWidth > 0.0f && style.outlineColor.a > 0.0f)
-        outlineUnits = std::min(style.outlineWidth / scale / (2.0f * font.spread()), 0.49f);
+    // The field reaches `spread` atlas texels beyond the ink: outlines stop short of that.
+    float maxOutline = 0.9f * font.spread() * size / font.desc().bakeSize;
+    float outline = 0.0f;
+    if (style.outlineWidth > 0.0f && style.outlineColor.a > 0.0f) outline = std::min(style.outlineWidth, maxOutline);
     if (style.shadow.color.a > 0.0f)
-        PushTextRun(font, utf8, baseline + style.shadow.offset, size, style.shadow.color, outlineUnits, style.shadow.color);
-    return PushTextRun(font, utf8, baseline, size, color, outlineUnits, style.outlineColor);
+        PushTextRun(font, utf8, baseline + style.shadow.offset, size, style.shadow.color, outline, style.shadow.color);
+    return PushTextRun(font, utf8, baseline, size, color, outline, style.outlineColor);
 }
 
 float Batch2D::PushTextBox(const Font& font, std::string_view utf8, const Rect& box, float size, Color color,

@@ -31,7 +31,7 @@ struct RectStyle {
 };
 
 struct TextStyle {
-    float outlineWidth = 0.0f;    // canvas pixels, around the glyphs
+    float outlineWidth = 0.0f;    // canvas pixels around the glyphs (up to ~0.9 × spread × size / bakeSize)
     Color outlineColor = Color::Black();
     ShadowStyle shadow;           // offset copy of the text, blur ignored
     float lineSpacing = 1.0f;     // × the font's line height
@@ -86,7 +86,7 @@ private:
                   Vector4 shape, Vector2 centre, Vector4 extra);
     void AddToSegment(TextureHandle texture, bool samples);
     float PushTextRun(const Font& font, std::string_view utf8, Vector2 baseline, float size, Color color,
-                      float outlineUnits, Color outlineColor);
+                      float outlinePixels, Color outlineColor);
 
     Vector2 canvasSize_{0.0f};
     std::vector<UiVertex> vertices_;

@@ -134,7 +134,8 @@ public:
     const TextureDesc* GetTextureDesc(TextureHandle texture) const;
     // The CPU copy (empty for render-texture attachments).
     const std::vector<uint8_t>* GetTexturePixels(TextureHandle texture) const;
-    // Shared 1×1 textures: "white", "black", "gray", "clear", "normal".
+    // Shared textures: 1×1 "white", "black", "gray", "clear", "normal"; 64×64 tiling "noise"
+    // (random bytes in every channel, bilinear: value noise in one fetch).
     TextureHandle BuiltinTexture(std::string_view name) const;
 
     // ---- Render textures ------------------------------------------------------------

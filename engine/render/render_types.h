@@ -125,7 +125,7 @@ enum class VertexInput : uint8_t { Mesh, Ui, None };
 struct ShaderPropertyDefault {
     std::string name;
     PropertyValue value;
-    // For textures: "white", "black", "gray", "clear" or "normal" (used when value.texture is null).
+    // For textures: "white", "black", "gray", "clear", "normal" or "noise" (used when value.texture is null).
     std::string textureDefault = "white";
 };
 

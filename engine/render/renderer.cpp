@@ -134,6 +134,7 @@ Renderer::Renderer(std::unique_ptr<RenderDevice> device) : s_(std::make_unique<R
     id.mainTex = PropertyToID("_MainTex");
     id.color = PropertyToID("_Color");
     id.uiProjection = PropertyToID("_UiProjection");
+    id.uiScale = PropertyToID("_UiScale");
 
     auto builtin = [&](const char* name, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
         uint8_t px[4] = {r, g, b, a};
@@ -147,6 +148,25 @@ Renderer::Renderer(std::unique_ptr<RenderDevice> device) : s_(std::make_unique<R
     builtin("gray", 128, 128, 128, 255);
     builtin("clear", 0, 0, 0, 0);
     builtin("normal", 128, 128, 255, 255);
+    {
+        // Tiling random texels: bilinear reads give value noise for one texture fetch,
+        // far cheaper on a software rasteriser than hashing in the shader.
+        constexpr int kNoise = 64;
+        std::vector<uint8_t> px(static_cast<size_t>(kNoise * kNoise * 4));
+        uint32_t state = 0x9E3779B9u;
+        for (uint8_t& b : px) {
+            state ^= state << 13;
+            state ^= state >> 17;
+            state ^= state << 5;
+            b = static_cast<uint8_t>(state >> 24);
+        }
+        TextureDesc d;
+        d.width = kNoise;
+        d.height = kNoise;
+        d.wrap = WrapMode::Repeat;
+        d.name = "noise";
+        s_->builtinTextures["noise"] = CreateTexture(d, px.data());
+    }
 
     for (const ShaderDesc& d : detail::BuiltinShaderDescs()) CreateShader(d);
     s_->uiShader = FindShader(kShaderUI);

@@ -274,6 +274,13 @@ void RendererState::DrawBatch(const Batch2D& batch) {
     Vector2 size = batch.canvasSize();
     if (size.x <= 0.0f || size.y <= 0.0f) return;
     Matrix4 proj = glm::ortho(0.0f, size.x, 0.0f, size.y, -1.0f, 1.0f);
+    // Target pixels per canvas pixel: the width of one pixel of antialiasing.
+    int tw = screenWidth, th = screenHeight;
+    if (const RenderTextureRec* rt = renderTextures.Get(boundTarget)) {
+        tw = rt->desc.width;
+        th = rt->desc.height;
+    }
+    float uiScale = 0.5f * (static_cast<float>(tw) / size.x + static_cast<float>(th) / size.y);
     device->SetPipeline(PipelineFrom(s->desc.state));
     if (lastProgram != s->program) {
         ++current.programBinds;
@@ -285,6 +292,7 @@ void RendererState::DrawBatch(const Batch2D& batch) {
         if (seg.quadCount == 0) continue;
         scratch.Clear();
         scratch.SetMatrix(ids.uiProjection, proj);
+        scratch.SetFloat(ids.uiScale, uiScale);
         scratch.SetTexture(ids.mainTex, seg.texture);
         ApplyBindings(*s, nullptr, &scratch, Matrix4(1.0f), Bounds{});
         device->DrawUiQuads(&v[static_cast<size_t>(seg.firstQuad) * 4], seg.quadCount);

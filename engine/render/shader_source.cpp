@@ -154,7 +154,7 @@ bool ParseShaderSource(std::string_view text, std::string name, ShaderDesc& out,
                 p.value.type = PropertyType::Texture;
                 p.textureDefault = need(4) ? w[3] : "white";
                 if (p.textureDefault != "white" && p.textureDefault != "black" && p.textureDefault != "gray" &&
-                    p.textureDefault != "clear" && p.textureDefault != "normal")
+                    p.textureDefault != "clear" && p.textureDefault != "normal" && p.textureDefault != "noise")
                     return Fail(error, lineNo, "unknown texture default '" + p.textureDefault + "'");
             } else {
                 return Fail(error, lineNo, "unknown property kind '" + kind + "'");

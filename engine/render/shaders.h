@@ -37,7 +37,7 @@
 //   @zwrite on|off          @ztest lequal|less|always|equal|greater|gequal
 //   @cull back|front|off    @colorwrite on|off          @input mesh|none
 //   @property <name> float <x> | vector <x y z w> | color <r g b a> | color #RRGGBB[AA]
-//           | texture white|black|gray|clear|normal
+//           | texture white|black|gray|clear|normal|noise
 //   @vertex                 the vertex body follows, up to
 //   @fragment               the fragment body, to the end
 // Lines starting with "//" before @vertex are comments.

@@ -153,6 +153,26 @@ TEST(Batch2D, ShapesNeverBreakABatchButTextureChangesDo) {
     EXPECT_TRUE(b.segments().empty());
 }
 
+TEST(Batch2D, ShadowsSkipTheMiddleHiddenUnderAnOpaquePanel) {
+    Batch2D b;
+    b.Begin(Vector2(1080.0f, 1920.0f));
+    RectStyle style{.radius = 56.0f, .shadow = {.offset = {0, -24}, .blur = 24, .color = Color(0, 0, 0, 0.18f)}};
+    Rect panel{100, 100, 880, 1600};
+    b.PushRect(panel, Color(1, 1, 1, 0.94f), style);
+    ASSERT_EQ(b.quadCount(), 5u) << "a frame of four shadow strips, then the panel";
+    Vector2 mid = panel.center();
+    for (size_t q = 0; q < 4; ++q) {
+        const UiVertex* v = &b.vertices()[q * 4];
+        Rect r{v[0].position.x, v[0].position.y, v[2].position.x - v[0].position.x, v[2].position.y - v[0].position.y};
+        EXPECT_FALSE(r.Contains(mid)) << "strip " << q;
+        EXPECT_GT(r.width * r.height, 0.0f);
+    }
+    // A see-through panel shows its whole shadow.
+    b.Begin(Vector2(1080.0f, 1920.0f));
+    b.PushRect(panel, Color(1, 1, 1, 0.5f), style);
+    EXPECT_EQ(b.quadCount(), 2u);
+}
+
 TEST(Batch2D, ClipsAxisAlignedQuadsExactlyAndDropsHiddenOnes) {
     Batch2D b;
     b.Begin(Vector2(100.0f));

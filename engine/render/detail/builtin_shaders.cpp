@@ -191,9 +191,11 @@ void main() {
 }
 )";
 
-// Modes: 0 image (texture × colour, rounded by the shape), 1 shape (no texture),
-// 2 glyph (distance field in the red channel, uv in atlas pixels), 3 soft shadow. Derivatives are taken
-// before any branch; textures are read with an explicit level inside them.
+// Modes: 0 image (texture × colour, rounded by the shape), 1 shape, 2 glyph (distance
+// field in the red channel, uv in atlas pixels), 3 soft shadow. Written without branches
+// or derivatives: llvmpipe runs every side of a branch anyway, so one distance (canvas
+// pixels, < 0 inside) serves all modes, and _UiScale (target pixels per canvas pixel)
+// gives the antialiasing width.
 const char* kUiFragment = R"(
 in vec2 v_uv;
 in vec4 v_color;
@@ -202,6 +204,7 @@ in vec2 v_local;
 in vec4 v_shape;
 in vec4 v_extra;
 uniform sampler2D _MainTex;
+uniform float _UiScale;
 
 float RoundRectDistance(vec2 p, vec2 halfSize, float r) {
     vec2 q = abs(p) - halfSize + vec2(r);
@@ -209,41 +212,24 @@ float RoundRectDistance(vec2 p, vec2 halfSize, float r) {
 }
 
 void main() {
-    vec2 uvWidth = fwidth(v_uv);
-    vec2 localWidth = fwidth(v_local);
-    int mode = int(v_extra.x + 0.5);
-    vec4 col = v_color;
-    if (mode == 2) {
-        // Glyph uvs are atlas pixels, so the atlas may grow without moving them.
-        float d = textureLod(_MainTex, v_uv / vec2(textureSize(_MainTex, 0)), 0.0).r;
-        float texelsPerPixel = length(uvWidth) * 0.7071;
-        float w = max(0.5 * texelsPerPixel * v_extra.z, 0.002);
-        float fill = smoothstep(0.5 - w, 0.5 + w, d);
-        if (v_shape.w > 0.0) {
-            float edge = 0.5 - v_shape.w;
-            float outer = smoothstep(edge - w, edge + w, d);
-            vec3 rgb = mix(v_outline.rgb, v_color.rgb, fill);
-            float a = mix(v_outline.a * outer, v_color.a, fill);
-            fragColor = vec4(rgb, a);
-        } else {
-            fragColor = vec4(col.rgb, col.a * fill);
-        }
-        return;
-    }
-    float sd = RoundRectDistance(v_local, v_shape.xy, v_shape.z);
-    if (mode == 3) {
-        float blur = max(v_extra.y, 1.0);
-        float a = 1.0 - smoothstep(-blur, blur, sd);
-        fragColor = vec4(col.rgb, col.a * a);
-        return;
-    }
-    float aa = max(length(localWidth) * 0.7071, 1e-3);
-    float cover = clamp(0.5 - sd / aa, 0.0, 1.0);
-    if (mode == 0) col *= textureLod(_MainTex, v_uv, 0.0);
-    if (v_shape.w > 0.0) {
-        float inner = clamp(0.5 - (sd + v_shape.w) / aa, 0.0, 1.0);
-        col = mix(v_outline, col, inner);
-    }
+    float mode = v_extra.x;
+    float isImage = 1.0 - step(0.5, mode);
+    float isGlyph = step(1.5, mode) * (1.0 - step(2.5, mode));
+    float isShadow = step(2.5, mode);
+    // Glyph uvs are atlas pixels, so the atlas may grow without moving them.
+    vec2 uvScale = mix(vec2(1.0), 1.0 / vec2(textureSize(_MainTex, 0)), isGlyph);
+    vec4 tex = textureLod(_MainTex, v_uv * uvScale, 0.0);
+    float outline = v_shape.w;
+    float shapeDistance = RoundRectDistance(v_local, v_shape.xy, v_shape.z);
+    // A glyph's outline grows outwards: its outer edge is the glyph's edge + outline.
+    float glyphDistance = (0.5 - tex.r) * v_extra.z - outline;
+    float d = mix(shapeDistance, glyphDistance, isGlyph);
+    float aa = 1.0 / max(_UiScale, 1e-3);
+    float width = mix(aa, max(aa, 2.0 * v_extra.y), isShadow);
+    float cover = clamp(0.5 - d / width, 0.0, 1.0);
+    float inner = clamp(0.5 - (d + outline) / aa, 0.0, 1.0);
+    vec4 fill = v_color * mix(vec4(1.0), tex, isImage);
+    vec4 col = mix(v_outline, fill, inner);
     fragColor = vec4(col.rgb, col.a * cover);
 }
 )";

@@ -208,7 +208,9 @@ public:
         if (currentProgram_ == it->second) {
             gl.UseProgram(0);
             currentProgram_ = 0;
+            cache_ = nullptr;
         }
+        uniformCaches_.erase(it->second);
         gl.DeleteProgram(it->second);
         programs_.erase(it);
     }
@@ -546,6 +548,7 @@ public:
         if (currentProgram_ != p) {
             gl.UseProgram(p);
             currentProgram_ = p;
+            cache_ = p ? &uniformCaches_[p] : nullptr;
         }
     }
 
@@ -554,7 +557,32 @@ public:
         BindProgram(it == programs_.end() ? 0 : it->second);
     }
 
+    // Last values sent per uniform location of the bound program: most uniforms (camera,
+    // light, material) repeat from draw to draw, and every GL uniform call costs the
+    // driver a constant-buffer update.
+    struct UniformCache {
+        std::vector<float> values;  // 16 floats per location
+        std::vector<uint8_t> known;
+    };
+
+    bool Unchanged(const DeviceUniform& u, const float* d, int count) {
+        if (!cache_ || u.location < 0) return false;
+        size_t loc = static_cast<size_t>(u.location);
+        if (loc >= cache_->known.size()) {
+            cache_->known.resize(loc + 1, 0);
+            cache_->values.resize((loc + 1) * 16, 0.0f);
+        }
+        float* slot = &cache_->values[loc * 16];
+        if (cache_->known[loc] && std::memcmp(slot, d, sizeof(float) * static_cast<size_t>(count)) == 0) return true;
+        std::memcpy(slot, d, sizeof(float) * static_cast<size_t>(count));
+        cache_->known[loc] = 1;
+        return false;
+    }
+
     void SetUniform(const DeviceUniform& u, const float* d) override {
+        static constexpr int kFloats[] = {1, 2, 3, 4, 9, 16, 1, 0, 0};
+        int count = kFloats[static_cast<int>(u.type)];
+        if (count == 0 || Unchanged(u, d, count)) return;
         // Properties hold one value: arrays get their first element only.
         const GLsizei n = 1;
         switch (u.type) {
@@ -652,6 +680,7 @@ private:
     void ResetState() {
         // The platform (or another library) may have touched GL state between frames.
         currentProgram_ = 0;
+        cache_ = nullptr;
         gl.UseProgram(0);
         currentVao_ = ~0u;
         currentTarget_ = ~0u;
@@ -671,6 +700,8 @@ private:
     GLint maxSamples_ = 1;
     uint32_t nextId_ = 1;
     std::unordered_map<uint32_t, GLuint> programs_;
+    std::unordered_map<GLuint, UniformCache> uniformCaches_; // uniform values survive program switches
+    UniformCache* cache_ = nullptr;
     std::unordered_map<uint32_t, GlMesh> meshes_;
     std::unordered_map<uint32_t, GlTexture> textures_;
     std::unordered_map<uint32_t, GlTarget> targets_;

@@ -158,7 +158,7 @@ struct PropertyIds {
     int objectToWorld, worldToObject, normalMatrix, boundsMin, boundsMax;
     int matrixV, matrixP, matrixVP, cameraPos, screenParams, time;
     int lightDir, lightColor, ambientColor, rimColor, cameraDepthTexture;
-    int mainTex, color, uiProjection;
+    int mainTex, color, uiProjection, uiScale;
 };
 
 struct RendererState {
