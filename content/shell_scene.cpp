@@ -24,9 +24,7 @@ void BuildEmpty(eng::Scene /*scene*/) {}
 void RegisterScenes() {
     eng::SceneManager::RegisterBuildScene(0, "Shell", BuildShell);
     eng::SceneManager::RegisterBuildScene(1, "Intro", BuildEmpty);
-    eng::SceneManager::RegisterBuildScene(2, "Gameplay", BuildEmpty);
-    eng::SceneManager::RegisterBuildScene(3, "Ending", BuildEmpty);
-    eng::SceneManager::RegisterBuildScene(4, "Reward", BuildEmpty);
+    RegisterLevelScenes();
 }
 
 } // namespace Tessary::Content
