@@ -78,6 +78,7 @@ struct Font::Impl {
     float bakeScale = 1.0f;
     int ascent = 0, descent = 0, lineGap = 0; // font units
     Renderer* renderer = nullptr;
+    uint64_t rendererId = 0;          // checked before every use: the renderer may be gone
     TextureHandle texture;
     std::vector<uint8_t> atlas; // R8, row 0 at the bottom
     int atlasW = 0, atlasH = 0;
@@ -199,9 +200,8 @@ struct Font::Impl {
 Font::Font() : impl_(std::make_unique<Impl>()) {}
 
 Font::~Font() {
-    // The renderer must outlive its fonts (see font.h).
-    if (impl_->renderer && impl_->texture.IsSet() && impl_->renderer->IsValid(impl_->texture))
-        impl_->renderer->DestroyTexture(impl_->texture);
+    Renderer* r = Renderer::FromId(impl_->rendererId);
+    if (r && impl_->texture.IsSet() && r->IsValid(impl_->texture)) r->DestroyTexture(impl_->texture);
 }
 
 std::unique_ptr<Font> Font::Load(Renderer* renderer, const std::string& path, std::string* error, const FontDesc& desc) {
@@ -235,6 +235,7 @@ std::unique_ptr<Font> Font::LoadFromMemory(Renderer* renderer, std::vector<uint8
     m.bakeScale = m.EmScale(m.desc.bakeSize);
     stbtt_GetFontVMetrics(&m.info, &m.ascent, &m.descent, &m.lineGap);
     m.renderer = renderer;
+    m.rendererId = renderer ? renderer->id() : 0;
     m.atlasW = std::max(64, desc.atlasWidth);
     m.atlasH = std::max(64, desc.atlasHeight);
     m.atlas.assign(static_cast<size_t>(m.atlasW) * static_cast<size_t>(m.atlasH), 0);
@@ -344,7 +345,7 @@ const GlyphInfo& Font::Glyph(uint32_t cp) const {
 
 TextureHandle Font::texture() const {
     Impl& m = *impl_;
-    if (!m.renderer) return {};
+    if (!m.renderer || Renderer::FromId(m.rendererId) != m.renderer) return {};
     if (!m.texture.IsSet() || !m.renderer->IsValid(m.texture)) {
         TextureDesc d;
         d.width = m.atlasW;

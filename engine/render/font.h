@@ -56,8 +56,9 @@ public:
     Font(const Font&) = delete;
     Font& operator=(const Font&) = delete;
 
-    // renderer may be null (measuring only). Null and error set for unreadable or
-    // malformed font files.
+    // renderer may be null (measuring only). The font may outlive its renderer: it then
+    // stops drawing (texture() answers null) and frees nothing. Null and error set for
+    // unreadable or malformed font files.
     static std::unique_ptr<Font> Load(Renderer* renderer, const std::string& path, std::string* error = nullptr,
                                       const FontDesc& desc = {});
     static std::unique_ptr<Font> LoadFromMemory(Renderer* renderer, std::vector<uint8_t> bytes,

@@ -59,6 +59,10 @@ public:
     // the current one clears it.
     static Renderer* Current();
     static void SetCurrent(Renderer* renderer);
+    // Process-unique number of this renderer; FromId answers null once it is destroyed,
+    // so holders of a Renderer* (fonts) can tell a dead renderer from a live one.
+    uint64_t id() const;
+    static Renderer* FromId(uint64_t id);
 
     RenderDevice& device();
     // True on the null device (headless): nothing is drawn, read-backs are placeholders.

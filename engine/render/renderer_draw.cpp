@@ -108,7 +108,7 @@ uint32_t RendererState::UseTexture(TextureHandle h, const ShaderRec& s, int prop
     TextureRec* t = textures.Get(h);
     if (!t) {
         t = textures.Get(s.defaults.GetTexture(propertyId));
-        if (!t) t = textures.Get(builtinTextures["white"]);
+        if (!t) t = textures.Get(whiteTexture);
         if (!t) return 0;
     }
     if (t->dirty && !t->pixels.empty()) {
@@ -120,7 +120,7 @@ uint32_t RendererState::UseTexture(TextureHandle h, const ShaderRec& s, int prop
         // Sampling the texture being drawn into is undefined on GPUs; draw black instead.
         if (!warnedFeedback) Debug::LogWarning("render: a draw samples its own render target; black is bound instead");
         warnedFeedback = true;
-        TextureRec* black = textures.Get(builtinTextures["black"]);
+        TextureRec* black = textures.Get(blackTexture);
         return black ? black->device : 0;
     }
     return t->device;

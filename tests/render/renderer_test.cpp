@@ -2,6 +2,7 @@
 // on offscreen GL.
 #include <gtest/gtest.h>
 
+#include "engine/render/meshgen/meshgen.h"
 #include "tests/render/gl_fixture.h"
 
 namespace eng::test {
@@ -357,6 +358,49 @@ TEST_F(GlRenderer, CaptureRendersTheRetainedItemsIntoAPicture) {
     EXPECT_LE(ColorDistance(r().GetPixel(shot, 0, 0), Color(0, 0, 1)), 1);
     Image img = r().CaptureImage(cam, 40, 20, 4); // multisampled, resolved on read
     EXPECT_LE(ColorDistance(img.GetPixel(20, 10), Color(1, 1, 0)), 1);
+}
+
+TEST_F(GlRenderer, ToonShadingFallsIntoThreeBands) {
+    MeshHandle sphere = r().CreateMesh(meshgen::Sphere(1.0f, 64, 32));
+    MaterialHandle mat = r().CreateMaterial(r().FindShader(kShaderToon));
+    Lighting light;
+    light.rimStrength = 0.0f; // the rim would add a gradient at the edge
+    r().SetLighting(light);
+    RenderTextureHandle rt = r().CreateRenderTexture({.width = 128, .height = 128, .depth = true});
+    Camera cam = FrontCamera(rt);
+    cam.position = {0.0f, 0.0f, -4.0f};
+    r().BeginFrame(128, 128, 0.0f);
+    r().AddCamera(cam);
+    r().Submit(DrawItem{.mesh = sphere, .material = mat});
+    r().EndFrame();
+    Image img = r().ReadPixels(rt);
+    // Brightness histogram of the sphere's pixels: three plateaus hold most of them.
+    std::vector<int> hist(256, 0);
+    int total = 0;
+    for (int y = 0; y < 128; ++y)
+        for (int x = 0; x < 128; ++x) {
+            Color c = img.GetPixel(x, y);
+            if (c.r + c.g + c.b < 0.05f) continue; // background
+            ++hist[static_cast<size_t>((c.r + c.g + c.b) / 3.0f * 255.0f + 0.5f)];
+            ++total;
+        }
+    std::vector<int> peaks;
+    for (int v = 0; v < 256; ++v) {
+        int around = 0;
+        for (int k = std::max(0, v - 2); k <= std::min(255, v + 2); ++k) around += hist[static_cast<size_t>(k)];
+        bool isMax = true;
+        for (int k = std::max(0, v - 12); k <= std::min(255, v + 12); ++k)
+            if (hist[static_cast<size_t>(k)] > hist[static_cast<size_t>(v)]) isMax = false;
+        if (isMax && around > total / 20) peaks.push_back(v);
+    }
+    ASSERT_GT(total, 2000);
+    EXPECT_EQ(peaks.size(), 3u) << "lit, middle and shade bands";
+    int inPeaks = 0;
+    for (int p : peaks)
+        for (int k = std::max(0, p - 3); k <= std::min(255, p + 3); ++k) inPeaks += hist[static_cast<size_t>(k)];
+    EXPECT_GT(inPeaks, total * 7 / 10) << "most pixels sit on a band, not between";
+    // The key light comes from the upper left: that side is brighter.
+    EXPECT_GT(img.GetPixel(40, 88).r, img.GetPixel(88, 40).r + 0.1f);
 }
 
 TEST_F(GlRenderer, CameraDepthTextureHoldsTheOpaqueDepth) {

@@ -101,6 +101,21 @@ TEST(Font, RejectsDataThatIsNotAFont) {
     EXPECT_NE(error.find("/no/such/font.ttf"), std::string::npos);
 }
 
+TEST(Font, MayOutliveItsRenderer) {
+    auto renderer = std::make_unique<Renderer>(CreateNullRenderDevice());
+    auto font = LoadFont(renderer.get());
+    ASSERT_TRUE(font);
+    TextureHandle atlas = font->texture();
+    EXPECT_TRUE(renderer->IsValid(atlas));
+    renderer.reset();
+    // A new renderer reuses the same slots; the old font must not touch them.
+    Renderer next(CreateNullRenderDevice());
+    TextureHandle white = next.BuiltinTexture("white");
+    EXPECT_FALSE(font->texture().IsSet());
+    font.reset();
+    EXPECT_TRUE(next.IsValid(white));
+}
+
 TEST(Utf8, DecodesAndReplacesMalformedSequences) {
     struct Case {
         std::string bytes;

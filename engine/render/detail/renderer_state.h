@@ -162,6 +162,7 @@ struct PropertyIds {
 };
 
 struct RendererState {
+    uint64_t id = 0;
     std::unique_ptr<RenderDevice> device;
     bool headless = false;
 
@@ -175,6 +176,7 @@ struct RendererState {
 
     std::unordered_map<std::string, ShaderHandle> shaderNames;
     std::unordered_map<std::string, TextureHandle> builtinTextures;
+    TextureHandle whiteTexture, blackTexture; // the fallbacks of UseTexture
     ShaderHandle uiShader, blitShader, errorShader;
     MeshHandle primeMesh;
     PropertySet globals;
@@ -220,6 +222,11 @@ struct RendererState {
     uint32_t MeshDeviceFor(MeshRec& mesh, MorphHandle morph);
     void ReleaseRenderTexture(RenderTextureRec& rec);
 };
+
+// Misuse through stale handles is a programmer error, but one that can fire every frame:
+// logs the first few and then stays quiet.
+void WarnInvalid(const char* what);
+size_t BytesPerTexel(TextureFormat format);
 
 // Full GLSL sources for a description (prelude + body), by stage.
 std::string ComposeVertexSource(const ShaderDesc& desc);
