@@ -7,6 +7,7 @@
 
 #include "services/sdk/analytics_package.h"
 #include "services/sdk/crash_client.h"
+#include "services/sdk/publisher_prompts.h"
 #include "services/sdk/publisher_sdk.h"
 
 namespace Tessary::Services {
@@ -15,11 +16,15 @@ struct OutsideServices {
     static sdk::IPublisherAnalytics& Publisher();
     static sdk::IAnalyticsPackage& Analytics();
     static sdk::ICrashClient& Crash();
+    // The publisher SDK's rating pop-up and consent half.
+    static sdk::IPublisherPrompts& Prompts();
 
     static void UsePublisher(std::shared_ptr<sdk::IPublisherAnalytics> publisher);
     static void UseAnalytics(std::shared_ptr<sdk::IAnalyticsPackage> analytics);
     static void UseCrash(std::shared_ptr<sdk::ICrashClient> crash);
-    // Fresh recording fakes for all three; returns nothing, read them back with the getters.
+    static void UsePrompts(std::shared_ptr<sdk::IPublisherPrompts> prompts);
+    // Fresh recording fakes for all (the publisher's two halves share one sink); read
+    // them back with the getters.
     static void UseRecordingFakes();
 };
 

@@ -1,0 +1,63 @@
+#include "services/audio/audio_clips.h"
+
+#include <optional>
+#include <set>
+#include <string>
+
+#include "engine/audio/synth/synth.h"
+#include "engine/core/debug.h"
+
+namespace Tessary::HyperCasual {
+
+namespace {
+
+struct Registry {
+    std::optional<eng::synth::ClipSet> set;
+    std::set<std::string, std::less<>> warned;
+};
+Registry& R() {
+    static Registry r;
+    return r;
+}
+
+// The audio table's fields and the synthesised clip each stands for.
+struct FieldName {
+    std::string_view field;
+    std::string_view clip;
+};
+constexpr FieldName kFields[] = {
+    {"ButtonPress", "button"}, {"Win", "win"},   {"Win2", "win"},   {"Lose", "lose"},     {"Claim", "claim"},
+    {"Next", "next"},          {"Woosh", "next"}, {"Done", "done"}, {"CapPop", "cap_pop"},
+};
+
+} // namespace
+
+void AudioClips::Build(int sampleRate) {
+    Registry& r = R();
+    if (r.set) return;
+    r.set = eng::synth::SynthesizeClipSet(sampleRate > 0 ? sampleRate : eng::Audio::sampleRate());
+}
+
+bool AudioClips::built() { return R().set.has_value(); }
+
+eng::AudioClip AudioClips::Get(std::string_view name) {
+    if (name.empty()) return {};
+    Build();
+    Registry& r = R();
+    std::string_view clipName = name;
+    for (const FieldName& f : kFields)
+        if (f.field == name) clipName = f.clip;
+    if (eng::AudioClip clip = r.set->Find(clipName)) return clip;
+    if (r.warned.find(name) == r.warned.end()) {
+        r.warned.emplace(name);
+        eng::Debug::LogWarning("AudioClips: no sound named \"" + std::string(name) + "\"");
+    }
+    return {};
+}
+
+void AudioClips::Reset() {
+    R().set.reset();
+    R().warned.clear();
+}
+
+} // namespace Tessary::HyperCasual
