@@ -48,6 +48,10 @@ void Flow::StartGame() { Game::StartGame(); }
 
 void Flow::UpdateSpecial(bool isSpecial) { _skipThisLvlUp = isSpecial; }
 
+void Flow::GoToMake() {}
+
+eng::Ref<eng::GameObject> Flow::GetScreenCutRef() const { return _currentScreenCut; }
+
 void Flow::GameOver(bool win) {
     if (win) {
         if (!ChosenIsSpecial()) PlayerPrefs::SetInt("AnalyticsLevel", PlayerPrefs::GetInt("AnalyticsLevel", 1) + 1);

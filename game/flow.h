@@ -23,6 +23,11 @@ public:
 
     // The chosen customer is (not) special: sets the special flag and the menu controls.
     void UpdateSpecial(bool isSpecial);
+    // The intro has taken the order: the transition into the making stages.
+    void GoToMake();
+    // The live copy of the screen cut for the current level (none before the first).
+    eng::Ref<eng::GameObject> GetScreenCutRef() const;
+    eng::Ref<eng::GameObject> _currentScreenCut;
 
     void OnInit() override;
     void StartGame() override;
