@@ -238,12 +238,16 @@ public:
     void ExecuteCommandBuffer(const CommandBuffer& buffer);
     // Draws the retained items with this camera into its target, now.
     void Render(const Camera& camera);
+    // Draws only these items (icons of a prefab, say) with this camera into its target.
+    void Render(const Camera& camera, std::span<const DrawItem> items);
     // Renders the camera once into a width × height target (24-bit depth) and reads it
     // into a new point-filtered texture with a CPU copy. On the null device the picture
     // is the camera's clear colour. The caller destroys the texture.
     TextureHandle Capture(const Camera& camera, int width, int height, int samples = 1);
     // The same, as a CPU image only.
     Image CaptureImage(const Camera& camera, int width, int height, int samples = 1);
+    // A picture of only these items (icons rendered at start).
+    Image CaptureImage(const Camera& camera, int width, int height, int samples, std::span<const DrawItem> items);
     // Draws a 2D batch into a render texture (null: the screen) now, over its contents.
     void DrawBatch2D(const Batch2D& batch, RenderTextureHandle target = {});
     // Full-target pass: src bound as "_MainTex" (may be null), through material (null:

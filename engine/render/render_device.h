@@ -55,8 +55,9 @@ struct UiVertex {
     uint32_t outlineColor = 0;
     Vector2 local{0.0f};     // pixels from the shape's centre
     Vector4 shape{0.0f};     // half width, half height, corner radius, outline width
-    Vector4 extra{0.0f};     // mode, softness (shadow blur / glyph sharpness), unused, unused
+    Vector4 extra{0.0f};     // mode, shadow blur, glyph pixels per field unit, unused
 };
+static_assert(sizeof(UiVertex) == 64, "the device's 2D vertex layout assumes 64 bytes");
 
 // Device ids are nonzero; 0 means none (the screen, for render targets).
 class RenderDevice {

@@ -315,7 +315,7 @@ void RendererState::SetCameraGlobals(const Camera& cam, int width, int height) {
     globals.SetVector(ids.screenParams, Vector4(w, h, 1.0f / w, 1.0f / h));
 }
 
-void RendererState::RenderCamera(const Camera& cam) {
+void RendererState::RenderCamera(const Camera& cam, std::span<const DrawItem> drawItems) {
     RenderTextureRec* rt = nullptr;
     if (cam.target.IsSet()) {
         rt = renderTextures.Get(cam.target);
@@ -335,8 +335,8 @@ void RendererState::RenderCamera(const Camera& cam) {
     Frustum frustum(viewProj);
     Vector3 forward = cam.rotation * Vector3(0.0f, 0.0f, 1.0f);
     visible.clear();
-    for (uint32_t i = 0; i < items.size(); ++i) {
-        const DrawItem& item = items[i];
+    for (uint32_t i = 0; i < drawItems.size(); ++i) {
+        const DrawItem& item = drawItems[i];
         if (((cam.cullingMask >> (static_cast<uint32_t>(item.layer) & 31u)) & 1u) == 0) continue;
         const MaterialRec* mat = materials.Get(item.material);
         const MeshRec* mesh = meshes.Get(item.mesh);
@@ -377,7 +377,7 @@ void RendererState::RenderCamera(const Camera& cam) {
     while (firstTransparent < visible.size() && visible[firstTransparent].queue <= kLastOpaqueQueue) ++firstTransparent;
     auto drawRange = [&](size_t from, size_t to) {
         for (size_t k = from; k < to; ++k) {
-            const DrawItem& it = items[visible[k].item];
+            const DrawItem& it = drawItems[visible[k].item];
             DrawSubMesh(it.mesh, it.morph, it.subMesh, it.material, it.block, nullptr, it.world);
         }
     };
@@ -464,7 +464,7 @@ void Renderer::EndFrame() {
         s_->BindTarget({}, nullptr);
         s_->device->Clear(true, true, Color::Black(), 1.0f);
     }
-    for (uint32_t i : order) s_->RenderCamera(s_->cameras[i]);
+    for (uint32_t i : order) s_->RenderCamera(s_->cameras[i], s_->items);
     if (!s_->overlays.empty()) {
         s_->BindTarget({}, nullptr);
         for (const Batch2D* b : s_->overlays) s_->DrawBatch(*b);
@@ -543,16 +543,22 @@ void Renderer::ExecuteCommandBuffer(const CommandBuffer& buffer) {
     s_->EndTarget();
 }
 
-void Renderer::Render(const Camera& camera) { s_->RenderCamera(camera); }
+void Renderer::Render(const Camera& camera) { s_->RenderCamera(camera, s_->items); }
+
+void Renderer::Render(const Camera& camera, std::span<const DrawItem> items) { s_->RenderCamera(camera, items); }
 
 Image Renderer::CaptureImage(const Camera& camera, int width, int height, int samples) {
+    return CaptureImage(camera, width, height, samples, s_->items);
+}
+
+Image Renderer::CaptureImage(const Camera& camera, int width, int height, int samples, std::span<const DrawItem> items) {
     width = std::max(1, width);
     height = std::max(1, height);
     RenderTextureHandle rt = GetTemporary(width, height, true, samples);
     Camera c = camera;
     c.target = rt;
     c.viewport = Rect{0.0f, 0.0f, 1.0f, 1.0f};
-    s_->RenderCamera(c);
+    s_->RenderCamera(c, items);
     Image img = ReadPixels(rt);
     ReleaseTemporary(rt);
     return img;

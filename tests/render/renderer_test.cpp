@@ -360,6 +360,37 @@ TEST_F(GlRenderer, CaptureRendersTheRetainedItemsIntoAPicture) {
     EXPECT_LE(ColorDistance(img.GetPixel(20, 10), Color(1, 1, 0)), 1);
 }
 
+TEST_F(GlRenderer, ScreenFrameDrawsCamerasInDepthOrderThenOverlays) {
+    MaterialHandle red = r().CreateMaterial(r().FindShader(kShaderUnlit));
+    r().SetColor(red, color, Color(1, 0, 0, 1));
+    MeshHandle small = r().CreateMesh(Quad(1.0f));
+    Camera back = FrontCamera();
+    back.clearColor = Color(0, 0, 1, 1);
+    back.depth = -1.0f;
+    back.depthTexture = true; // copied from the screen's own depth buffer
+    Camera overlayCam = FrontCamera();
+    overlayCam.clearFlags = ClearFlags::Depth;
+    overlayCam.cullingMask = 1u << 3;
+    overlayCam.viewport = Rect{0.5f, 0.0f, 0.5f, 1.0f};
+    Batch2D hud;
+    hud.Begin(Vector2(64.0f, 64.0f));
+    hud.PushRect(Rect{0, 56, 64, 8}, Color(0, 1, 0, 1));
+    r().BeginFrame(64, 64, 0.0f);
+    r().AddCamera(overlayCam); // added first, drawn second (depth order)
+    r().AddCamera(back);
+    r().Submit(DrawItem{.mesh = small, .material = red});
+    r().Submit(DrawItem{.mesh = small, .material = red, .world = glm::translate(Matrix4(1.0f), Vector3(0.6f, 0, 0)), .layer = 3});
+    r().SubmitOverlay(hud);
+    r().EndFrame();
+    Image img = r().ReadScreen();
+    MaybeDump(img, "screen_frame");
+    EXPECT_EQ(img.GetPixel(32, 32), Color(1, 0, 0, 1));
+    EXPECT_EQ(img.GetPixel(2, 30), Color(0, 0, 1, 1)) << "the back camera's clear";
+    EXPECT_EQ(img.GetPixel(32, 60), Color(0, 1, 0, 1)) << "the overlay, over everything";
+    EXPECT_EQ(r().stats().cameras, 2);
+    EXPECT_EQ(r().stats().drawCalls, 4) << "both items in the back camera, one in the other, the overlay";
+}
+
 TEST_F(GlRenderer, ToonShadingFallsIntoThreeBands) {
     MeshHandle sphere = r().CreateMesh(meshgen::Sphere(1.0f, 64, 32));
     MaterialHandle mat = r().CreateMaterial(r().FindShader(kShaderToon));

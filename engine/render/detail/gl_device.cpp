@@ -2,6 +2,7 @@
 // so the Renderer can ask for what it needs per draw without redundant GL calls.
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -87,6 +88,20 @@ UniformType UniformTypeOf(GLenum t) {
 class GlDevice final : public RenderDevice {
 public:
     gl::Api gl;
+
+    // GL errors are programmer errors; debug builds look after each device operation,
+    // release builds never pay for the round trip.
+    void Check(const char* what) {
+#ifndef NDEBUG
+        for (GLenum e = gl.GetError(); e != GL_NO_ERROR; e = gl.GetError()) {
+            char code[16];
+            std::snprintf(code, sizeof(code), "0x%04x", e);
+            Debug::LogError(std::string("render: GL error ") + code + " in " + what);
+        }
+#else
+        (void)what;
+#endif
+    }
 
     bool Init(GlProcLoader loader, std::string* error) {
         if (const char* missing = gl.Load(loader)) {
@@ -197,6 +212,7 @@ public:
             u.arraySize = size;
             if (u.location >= 0) uniforms.push_back(std::move(u)); // skips block members
         }
+        Check("CreateProgram");
         uint32_t id = nextId_++;
         programs_[id] = p;
         return id;
@@ -273,6 +289,7 @@ public:
         gl.EnableVertexAttribArray(3);
         gl.VertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(Vertex, color)));
         UploadMesh(m, v, nv, idx ? idx : nullptr, ni);
+        Check("CreateMesh");
         uint32_t id = nextId_++;
         meshes_[id] = m;
         return id;
@@ -281,6 +298,7 @@ public:
     void UpdateMesh(uint32_t mesh, const Vertex* v, size_t nv, const uint32_t* idx, size_t ni) override {
         auto it = meshes_.find(mesh);
         if (it != meshes_.end()) UploadMesh(it->second, v, nv, idx, ni);
+        Check("UpdateMesh");
     }
 
     void DeleteMesh(GlMesh& m) {
@@ -333,6 +351,7 @@ public:
         }
         gl.TexImage2D(GL_TEXTURE_2D, 0, internal, desc.width, desc.height, 0, format, type, pixels);
         if (desc.mipmaps && !depth) gl.GenerateMipmap(GL_TEXTURE_2D);
+        Check("CreateTexture");
         uint32_t id = nextId_++;
         textures_[id] = t;
         return id;
@@ -354,6 +373,7 @@ public:
             gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, desc.width, desc.height, format, type, pixels);
         }
         if (t.desc.mipmaps) gl.GenerateMipmap(GL_TEXTURE_2D);
+        Check("UpdateTexture");
     }
 
     void DestroyTexture(uint32_t texture) override {
@@ -403,6 +423,7 @@ public:
             }
             ok = gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
         }
+        Check("CreateRenderTarget");
         currentTarget_ = ~0u;
         if (!ok) {
             Debug::LogError("render: incomplete framebuffer");
@@ -461,6 +482,7 @@ public:
         gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, ReadFbo(dst));
         gl.BlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
         currentTarget_ = ~0u;
+        Check("CopyDepth (the screen's depth format must match)");
     }
 
     void BlitColor(uint32_t src, IntRect s, uint32_t dst, IntRect d) override {
@@ -469,6 +491,7 @@ public:
         gl.BlitFramebuffer(s.x, s.y, s.x + s.width, s.y + s.height, d.x, d.y, d.x + d.width, d.y + d.height,
                            GL_COLOR_BUFFER_BIT, GL_LINEAR);
         currentTarget_ = ~0u;
+        Check("BlitColor");
     }
 
     // ---- drawing -------------------------------------------------------------------
@@ -616,6 +639,7 @@ public:
         BindVao(it->second.vao);
         gl.DrawElements(GL_TRIANGLES, static_cast<GLsizei>(indexCount), GL_UNSIGNED_INT,
                         reinterpret_cast<void*>(static_cast<uintptr_t>(firstIndex) * sizeof(uint32_t)));
+        Check("DrawMesh");
     }
 
     void CreateUiBuffers() {
@@ -658,11 +682,13 @@ public:
             vertices += n * 4;
             quadCount -= n;
         }
+        Check("DrawUiQuads");
     }
 
     void DrawFullscreenTriangle() override {
         BindVao(emptyVao_);
         gl.DrawArrays(GL_TRIANGLES, 0, 3);
+        Check("DrawFullscreenTriangle");
     }
 
     void ReadPixels(uint32_t target, const IntRect& r, uint8_t* out) override {
@@ -672,6 +698,7 @@ public:
         gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
         gl.ReadPixels(r.x, r.y, r.width, r.height, GL_RGBA, GL_UNSIGNED_BYTE, out);
         currentTarget_ = ~0u;
+        Check("ReadPixels");
     }
 
     void Finish() override { gl.Finish(); }

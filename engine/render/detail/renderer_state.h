@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -217,7 +218,7 @@ struct RendererState {
                      PropertyBlockHandle block, const PropertySet* overrides, const Matrix4& world);
     void DrawFullscreen(MaterialHandle material, TextureHandle source);
     void DrawBatch(const Batch2D& batch);
-    void RenderCamera(const Camera& camera);
+    void RenderCamera(const Camera& camera, std::span<const DrawItem> drawItems);
     void SetCameraGlobals(const Camera& camera, int width, int height);
     uint32_t MeshDeviceFor(MeshRec& mesh, MorphHandle morph);
     void ReleaseRenderTexture(RenderTextureRec& rec);
