@@ -126,6 +126,7 @@ void Image::SetPixel(int x, int y, Color c) {
 // ---- Camera ---------------------------------------------------------------------------------
 
 Matrix4 Camera::ViewMatrix() const {
+    if (customMatrices) return customView;
     // The camera's own frame is rotation then translation; the view is its inverse. The
     // view space keeps the world's handedness (+Z forward), which the left-handed
     // projection below expects.
@@ -134,6 +135,7 @@ Matrix4 Camera::ViewMatrix() const {
 }
 
 Matrix4 Camera::ProjectionMatrix(float aspect) const {
+    if (customMatrices) return customProjection;
     if (aspect <= 0.0f) aspect = 1.0f;
     if (orthographic) {
         float h = orthographicSize;

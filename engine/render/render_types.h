@@ -217,6 +217,11 @@ struct Camera {
     Rect viewport{0.0f, 0.0f, 1.0f, 1.0f}; // normalised, of the target
     RenderTextureHandle target;      // null: the screen
     bool depthTexture = false;       // publish "_CameraDepthTexture" after the opaque pass
+    // Explicit matrices instead of the ones derived from the pose and lens (the position
+    // still orders transparent items).
+    bool customMatrices = false;
+    Matrix4 customView{1.0f};
+    Matrix4 customProjection{1.0f};
 
     // Derived matrices for a target of the given aspect (width / height).
     Matrix4 ViewMatrix() const;

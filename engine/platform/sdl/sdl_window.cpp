@@ -50,7 +50,10 @@ std::unique_ptr<SdlWindow> SdlWindow::Create(const WindowDesc& desc, std::string
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-    if (desc.offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    // Offscreen must win over an SDL_VIDEODRIVER in the environment (which outranks plain
+    // hints); a windowed run leaves the user's choice alone.
+    if (desc.offscreen) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+    else SDL_ResetHint(SDL_HINT_VIDEODRIVER);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail("SDL video");
 
     std::unique_ptr<SdlWindow> w(new SdlWindow());
