@@ -107,28 +107,29 @@ void Batch2D::PushRect(const Rect& rect, Color fill, const RectStyle& style) {
         Rect s{rect.x + sh.offset.x, rect.y + sh.offset.y, rect.width, rect.height};
         float blur = std::max(sh.blur, 0.5f);
         Vector4 shape(s.width * 0.5f, s.height * 0.5f, radius, 0.0f);
-        Vector4 extra(static_cast<float>(Mode::Shadow), blur, 0.0f, 0.0f);
         uint32_t c = PackColor(sh.color);
-        Rect q{s.x - blur - 1.0f, s.y - blur - 1.0f, s.width + 2.0f * blur + 2.0f, s.height + 2.0f * blur + 2.0f};
-        // Under a (nearly) opaque panel the shadow's solid middle cannot be seen: leave a
-        // hole there. A full-screen popup would otherwise pay for two full-screen layers.
-        Rect hole{};
-        if (fill.a >= 0.9f) {
-            Rect solid{s.x + blur, s.y + blur, s.width - 2.0f * blur, s.height - 2.0f * blur};
-            Rect covered{rect.x + radius, rect.y + radius, rect.width - 2.0f * radius, rect.height - 2.0f * radius};
-            if (solid.width > 0.0f && solid.height > 0.0f && covered.width > 0.0f && covered.height > 0.0f)
-                hole = Intersect(solid, covered);
-        }
         const Rect full{0.0f, 0.0f, 1.0f, 1.0f};
-        if (hole.width <= 0.0f || hole.height <= 0.0f) {
-            PushQuad({}, false, q, 0.0f, full, c, 0, shape, s.center(), extra);
+        Rect q{s.x - blur - 1.0f, s.y - blur - 1.0f, s.width + 2.0f * blur + 2.0f, s.height + 2.0f * blur + 2.0f};
+        Rect h = Intersect(q, rect);
+        // Small panels keep their one shadow quad: cutting would save next to nothing.
+        if (fill.a < 0.9f || h.width < 4.0f * blur || h.height < 4.0f * blur) {
+            PushQuad({}, false, q, 0.0f, full, c, 0, shape, s.center(), Vector4(static_cast<float>(Mode::Shadow), blur, 0.0f, 0.0f));
         } else {
-            PushQuad({}, false, Rect{q.x, q.y, q.width, hole.y - q.y}, 0.0f, full, c, 0, shape, s.center(), extra);
-            PushQuad({}, false, Rect{q.x, hole.yMax(), q.width, q.yMax() - hole.yMax()}, 0.0f, full, c, 0, shape,
-                     s.center(), extra);
-            PushQuad({}, false, Rect{q.x, hole.y, hole.x - q.x, hole.height}, 0.0f, full, c, 0, shape, s.center(), extra);
-            PushQuad({}, false, Rect{hole.xMax(), hole.y, q.xMax() - hole.xMax(), hole.height}, 0.0f, full, c, 0, shape,
-                     s.center(), extra);
+            // Under a (nearly) opaque panel its shadow cannot be seen, and a full-screen
+            // popup would pay for two full-screen layers. So no shadow is drawn under the
+            // panel at all: the frame around it, plus the panel's corner squares, where the
+            // shader masks out the panel's own rounded shape (so there is no edge to see).
+            Vector4 masked(static_cast<float>(Mode::MaskedShadow), blur, sh.offset.x, sh.offset.y);
+            Rect strips[4] = {Rect{q.x, q.y, q.width, h.y - q.y}, Rect{q.x, h.yMax(), q.width, q.yMax() - h.yMax()},
+                              Rect{q.x, h.y, h.x - q.x, h.height}, Rect{h.xMax(), h.y, q.xMax() - h.xMax(), h.height}};
+            for (const Rect& strip : strips) PushQuad({}, false, strip, 0.0f, full, c, 0, shape, s.center(), masked);
+            if (radius > 0.0f) {
+                Rect corners[4] = {Rect{rect.x, rect.y, radius, radius}, Rect{rect.xMax() - radius, rect.y, radius, radius},
+                                   Rect{rect.x, rect.yMax() - radius, radius, radius},
+                                   Rect{rect.xMax() - radius, rect.yMax() - radius, radius, radius}};
+                for (const Rect& corner : corners)
+                    PushQuad({}, false, Intersect(corner, q), 0.0f, full, c, 0, shape, s.center(), masked);
+            }
         }
     }
     float outline = std::max(0.0f, style.outlineWidth);

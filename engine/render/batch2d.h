@@ -39,7 +39,8 @@ struct TextStyle {
 
 class Batch2D {
 public:
-    enum class Mode : int { Image = 0, Shape = 1, Glyph = 2, Shadow = 3 };
+    // MaskedShadow: a shadow cut away under its own panel (extra.zw: the shadow offset).
+    enum class Mode : int { Image = 0, Shape = 1, Glyph = 2, Shadow = 3, MaskedShadow = 4 };
 
     // One run of quads sharing a texture (null: samples nothing).
     struct Segment {

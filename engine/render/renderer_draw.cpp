@@ -414,6 +414,7 @@ void RendererState::RenderCamera(const Camera& cam, std::span<const DrawItem> dr
             depthCopy = renderTextures.Add(std::move(r));
         }
         copy = renderTextures.Get(depthCopy);
+        rt = renderTextures.Get(cam.target); // adding to the pool may have moved the records
         EndTarget();
         device->CopyDepth(rt ? rt->target : 0, copy->target, w, h);
         globals.SetTexture(ids.cameraDepthTexture, copy->depth);

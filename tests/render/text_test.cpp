@@ -174,9 +174,9 @@ TEST(Batch2D, ShadowsSkipTheMiddleHiddenUnderAnOpaquePanel) {
     RectStyle style{.radius = 56.0f, .shadow = {.offset = {0, -24}, .blur = 24, .color = Color(0, 0, 0, 0.18f)}};
     Rect panel{100, 100, 880, 1600};
     b.PushRect(panel, Color(1, 1, 1, 0.94f), style);
-    ASSERT_EQ(b.quadCount(), 5u) << "a frame of four shadow strips, then the panel";
+    ASSERT_EQ(b.quadCount(), 9u) << "four strips around the panel, its four corners, then the panel";
     Vector2 mid = panel.center();
-    for (size_t q = 0; q < 4; ++q) {
+    for (size_t q = 0; q < 8; ++q) {
         const UiVertex* v = &b.vertices()[q * 4];
         Rect r{v[0].position.x, v[0].position.y, v[2].position.x - v[0].position.x, v[2].position.y - v[0].position.y};
         EXPECT_FALSE(r.Contains(mid)) << "strip " << q;
@@ -268,6 +268,26 @@ TEST_F(TextRender, PanelWithTextDrawsGlyphPixelsWhereTheTextIs) {
     EXPECT_LT(shadow.g, 0.8f);
     EXPECT_LT(shadow.r, 0.05f);
     EXPECT_LE(ColorDistance(img.GetPixel(120, 22), panel), 1);
+}
+
+TEST_F(TextRender, APanelLooksTheSameAllOverItsShadow) {
+    const int w = 200, h = 200;
+    RenderTextureHandle rt = r().CreateRenderTexture({.width = w, .height = h});
+    r().ClearRenderTexture(rt, Color(0, 1, 0, 1));
+    Batch2D b;
+    b.Begin(Vector2(static_cast<float>(w), static_cast<float>(h)));
+    // A strong shadow under a 94 % panel: any shadow left under part of the panel shows.
+    b.PushRect(Rect{40, 40, 120, 120}, Color(1, 1, 1, 0.94f),
+               RectStyle{.radius = 20.0f, .shadow = {.offset = {0, -12}, .blur = 8, .color = Color(0, 0, 0, 1)}});
+    r().DrawBatch2D(b, rt);
+    Image img = r().ReadPixels(rt);
+    MaybeDump(img, "panel_shadow");
+    Color centre = img.GetPixel(100, 100);
+    for (Vector2 p : {Vector2(45, 100), Vector2(155, 100), Vector2(100, 44), Vector2(100, 156), Vector2(50, 50),
+                      Vector2(150, 50), Vector2(54, 154)})
+        EXPECT_LE(ColorDistance(img.GetPixel(static_cast<int>(p.x), static_cast<int>(p.y)), centre), 1) << p.x << "," << p.y;
+    EXPECT_LT(img.GetPixel(100, 35).g, 0.2f) << "the shadow below the panel";
+    EXPECT_LT(img.GetPixel(44, 34).g, 0.8f) << "and round its lower corner";
 }
 
 TEST_F(TextRender, OutlinedTextIsWiderThanPlainText) {

@@ -194,7 +194,7 @@ void main() {
 // Modes: 0 image (texture × colour, rounded by the shape), 1 shape, 2 glyph (distance
 // field in the red channel, uv in atlas pixels), 3 soft shadow. Written without branches
 // or derivatives: llvmpipe runs every side of a branch anyway, so one distance (canvas
-// pixels, < 0 inside) serves all modes, and _UiScale (target pixels per canvas pixel)
+// pixels, < 0 inside) serves all modes (4 is a shadow masked by its panel), and _UiScale (target pixels per canvas pixel)
 // gives the antialiasing width.
 const char* kUiFragment = R"(
 in vec2 v_uv;
@@ -216,6 +216,7 @@ void main() {
     float isImage = 1.0 - step(0.5, mode);
     float isGlyph = step(1.5, mode) * (1.0 - step(2.5, mode));
     float isShadow = step(2.5, mode);
+    float isMasked = step(3.5, mode);
     // Glyph uvs are atlas pixels, so the atlas may grow without moving them.
     vec2 uvScale = mix(vec2(1.0), 1.0 / vec2(textureSize(_MainTex, 0)), isGlyph);
     vec4 tex = textureLod(_MainTex, v_uv * uvScale, 0.0);
@@ -227,6 +228,9 @@ void main() {
     float aa = 1.0 / max(_UiScale, 1e-3);
     float width = mix(aa, max(aa, 2.0 * v_extra.y), isShadow);
     float cover = clamp(0.5 - d / width, 0.0, 1.0);
+    // A masked shadow vanishes under its panel (extra.zw: shadow centre − panel centre).
+    float underPanel = RoundRectDistance(v_local + v_extra.zw, v_shape.xy, v_shape.z);
+    cover *= mix(1.0, clamp(0.5 + underPanel / aa, 0.0, 1.0), isMasked);
     float inner = clamp(0.5 - (d + outline) / aa, 0.0, 1.0);
     vec4 fill = v_color * mix(vec4(1.0), tex, isImage);
     vec4 col = mix(v_outline, fill, inner);

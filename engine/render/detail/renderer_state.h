@@ -11,7 +11,8 @@
 
 namespace eng::detail {
 
-// Generational slot storage behind the typed handles.
+// Generational slot storage behind the typed handles. Careful: Add may move every record,
+// so a pointer from Get must not be held across an Add to the same pool.
 template <class T, class H>
 class Pool {
 public:
