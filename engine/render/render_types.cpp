@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 
@@ -12,6 +13,7 @@ namespace {
 
 // Names live in a deque so references handed out stay valid as ids are added.
 struct PropertyRegistry {
+    std::mutex mutex; // ids are made once per name, possibly during static initialisation or on loader threads
     std::unordered_map<std::string, int> ids;
     std::deque<std::string> names;
 };
@@ -25,6 +27,7 @@ PropertyRegistry& Registry() {
 
 int PropertyToID(std::string_view name) {
     PropertyRegistry& r = Registry();
+    std::lock_guard<std::mutex> lock(r.mutex);
     auto it = r.ids.find(std::string(name));
     if (it != r.ids.end()) return it->second;
     int id = static_cast<int>(r.names.size());
@@ -36,6 +39,7 @@ int PropertyToID(std::string_view name) {
 const std::string& PropertyName(int id) {
     static const std::string kEmpty;
     PropertyRegistry& r = Registry();
+    std::lock_guard<std::mutex> lock(r.mutex);
     if (id < 0 || id >= static_cast<int>(r.names.size())) return kEmpty;
     return r.names[static_cast<size_t>(id)];
 }

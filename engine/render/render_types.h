@@ -35,8 +35,9 @@ using PropertyBlockHandle = Handle<struct PropertyBlockTag>;
 using MorphHandle = Handle<struct MorphTag>; // per-renderer blend-shape weights of one mesh
 
 // ---------------------------------------------------------------------------------------
-// Property names become integer ids once (process-wide, stable for the run). Shader
-// uniforms are named after the property they read ("_LiquidLevel").
+// Property names become integer ids once (process-wide, stable for the run, safe from any
+// thread and in static initialisers). Shader uniforms are named after the property they
+// read ("_LiquidLevel").
 int PropertyToID(std::string_view name);
 // The name behind an id; empty for an unknown id.
 const std::string& PropertyName(int id);
