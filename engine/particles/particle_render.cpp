@@ -54,9 +54,9 @@ void main() {
             right = vec3(1.0, 0.0, 0.0);
             up = vec3(0.0, 0.0, 1.0);
         } else if (mode > 3.5) {
-            vec3 flat = vec3(camRight.x, 0.0, camRight.z);
-            float l = length(flat);
-            right = l > 1e-6 ? flat / l : vec3(1.0, 0.0, 0.0);
+            vec3 level = vec3(camRight.x, 0.0, camRight.z);
+            float l = length(level);
+            right = l > 1e-6 ? level / l : vec3(1.0, 0.0, 0.0);
             up = vec3(0.0, 1.0, 0.0);
         }
         offset = right * q.x + up * q.y;
@@ -85,7 +85,6 @@ void main() {
         tex = vec4(1.0, 1.0, 1.0, 1.0 - smoothstep(0.45, 1.0, r));
     }
     vec4 c = _Color * tex * v_color;
-    if (c.a < 0.004) discard;
     fragColor = c;
 }
 )";
@@ -118,6 +117,12 @@ Vector3 SeedAxis(uint32_t seed) {
     float r = std::sqrt(std::max(0.0f, 1.0f - z * z));
     float phi = v * 2.0f * kPi;
     return {r * std::cos(phi), r * std::sin(phi), z};
+}
+
+// PackColor's layout, inlined for the per-vertex loops.
+inline uint32_t Pack(Color c) {
+    auto q = [](float v) { return static_cast<uint32_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+    return q(c.r) | (q(c.g) << 8) | (q(c.b) << 16) | (q(c.a) << 24);
 }
 
 Color Multiply(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
@@ -338,12 +343,12 @@ int ParticleSystem::BuildGeometry() {
                 dst.position = p.position + rot * (src.position * size);
                 dst.normal = rot * src.normal;
                 dst.uv = src.uv;
-                dst.color = PackColor(Multiply(meshColors_[v], color));
+                dst.color = Pack(Multiply(meshColors_[v], color));
             }
             reach = meshRadius_ * size;
         } else {
             const float half = size * 0.5f;
-            const uint32_t packed = PackColor(color);
+            const uint32_t packed = Pack(color);
             Vector3 normal;
             if (rd.mode == ParticleRenderMode::StretchedBillboard) {
                 normal = StretchAxis(p, size, rd);

@@ -31,6 +31,9 @@ struct ParticleSystem::StepFrame {
     float speedLimit = 0.0f;
     bool attract = false;
     float attractStrength = 0.0f;
+    // e^(−k·dt) for the step's own dt (spawned particles use shorter ones).
+    float dragFactor = 1.0f;
+    float attractFactor = 1.0f;
     bool attractWorld = true;
     Matrix4 worldToSim{1.0f};
 };
@@ -88,6 +91,8 @@ void ParticleSystem::MakeStepFrame(StepFrame& f, float dt) const {
     f.attractStrength = std::max(desc_.attraction.strength, 0.0f);
     f.attractWorld = desc_.attraction.worldSpace;
     f.worldToSim = world || !t ? Matrix4(1.0f) : t->worldToLocalMatrix();
+    f.dragFactor = std::exp(-f.drag * dt);
+    f.attractFactor = std::exp(-f.attractStrength * dt);
 }
 
 void ParticleSystem::Simulate(float seconds) {
@@ -123,7 +128,7 @@ void ParticleSystem::IntegrateOne(int i, const StepFrame& f, float dt) {
     p.remainingLifetime -= dt;
     Vector3 v = p.velocity + f.gravity * dt;
     if (f.damping) {
-        if (f.drag > 0.0f) v *= std::exp(-f.drag * dt);
+        if (f.drag > 0.0f) v *= dt == f.dt ? f.dragFactor : std::exp(-f.drag * dt);
         if (f.speedLimit > 0.0f) {
             float speed2 = glm::dot(v, v);
             if (speed2 > f.speedLimit * f.speedLimit) v *= f.speedLimit / std::sqrt(speed2);
@@ -134,7 +139,7 @@ void ParticleSystem::IntegrateOne(int i, const StepFrame& f, float dt) {
     if (f.attract) {
         Vector3 target(custom_[static_cast<size_t>(i)]);
         if (f.attractWorld) target = Vector3(f.worldToSim * Vector4(target, 1.0f));
-        p.position = target + (p.position - target) * std::exp(-f.attractStrength * dt);
+        p.position = target + (p.position - target) * (dt == f.dt ? f.attractFactor : std::exp(-f.attractStrength * dt));
     }
     p.rotation += p.angularVelocity * dt;
 }
