@@ -209,7 +209,7 @@ void ParticleSystem::SetMaterial(MaterialHandle material) { material_ = material
 
 MaterialHandle ParticleSystem::GetMaterial() {
     if (material_) return material_;
-    Renderer* r = renderer_ && renderer_ == Renderer::Current() ? renderer_ : Renderer::Current();
+    Renderer* r = Renderer::Current();
     if (!r || !EnsureRenderResources(*r)) return {};
     return desc_.renderer.mode == ParticleRenderMode::Mesh ? EnsureMeshMaterial(*r) : billboardMaterial_;
 }

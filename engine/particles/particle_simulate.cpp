@@ -2,6 +2,7 @@
 // bursts, spawn shapes, trigger volumes. Nothing here allocates once the buffers have
 // their size (maxParticles, the burst list).
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cmath>
 
@@ -65,7 +66,10 @@ void ParticleSystem::MakeStepFrame(StepFrame& f, float dt) const {
     const Transform* t = transform();
     Matrix4 localToWorld = t ? t->localToWorldMatrix() : Matrix4(1.0f);
     Quaternion worldRot = t ? t->rotation() : Quaternion(1.0f, 0.0f, 0.0f, 0.0f);
-    glm::mat3 toLocal = glm::inverse(glm::mat3(localToWorld));
+    // A transform scaled to nothing (an effect popping in from zero) has no inverse:
+    // treat its space as unscaled rather than filling particles with NaN.
+    glm::mat3 basis(localToWorld);
+    glm::mat3 toLocal = std::fabs(glm::determinant(basis)) > 1e-12f ? glm::inverse(basis) : glm::mat3(1.0f);
 
     const ParticleShapeDesc& s = desc_.shape;
     Quaternion shapeRot = EulerDegrees(s.rotation.x, s.rotation.y, s.rotation.z);
@@ -90,13 +94,18 @@ void ParticleSystem::MakeStepFrame(StepFrame& f, float dt) const {
     f.attract = desc_.attraction.enabled;
     f.attractStrength = std::max(desc_.attraction.strength, 0.0f);
     f.attractWorld = desc_.attraction.worldSpace;
-    f.worldToSim = world || !t ? Matrix4(1.0f) : t->worldToLocalMatrix();
+    f.worldToSim = Matrix4(1.0f);
+    if (!world && t && std::fabs(glm::determinant(basis)) > 1e-12f) f.worldToSim = t->worldToLocalMatrix();
     f.dragFactor = std::exp(-f.drag * dt);
     f.attractFactor = std::exp(-f.attractStrength * dt);
 }
 
 void ParticleSystem::Simulate(float seconds) {
     if (state_ == State::Paused) return;
+    if (inTriggerCallback_) {
+        Debug::LogWarning("particles: Simulate called from a trigger handler of the same system; ignored");
+        return;
+    }
     if (autoPlayPending_) {
         autoPlayPending_ = false;
         if (desc_.main.playOnAwake) PlaySelf();

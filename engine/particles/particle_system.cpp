@@ -2,7 +2,6 @@
 #include "engine/particles/particle_system.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "engine/core/debug.h"
 #include "engine/core/game_object.h"

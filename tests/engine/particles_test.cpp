@@ -322,6 +322,20 @@ TEST_F(ParticlesTest, LocalParticlesFollowTheEmitterWorldOnesStay) {
     EXPECT_EQ(world->particles()[1].position, Vector3(5.0f, 0.0f, 0.0f));
 }
 
+TEST_F(ParticlesTest, AnEmitterScaledToNothingKeepsItsParticlesFinite) {
+    ParticleDesc d = Still(60.0f, 1.0f);
+    d.main.gravityModifier = 1.0f;
+    d.attraction.enabled = true;
+    ParticleSystem* ps = Make(d);
+    ps->transform()->SetLocalScale(Vector3(0.0f));
+    Frames(20);
+    ASSERT_GT(ps->particleCount(), 0);
+    for (const Particle& p : ps->particles()) {
+        EXPECT_TRUE(std::isfinite(p.position.y));
+        EXPECT_TRUE(std::isfinite(p.velocity.y));
+    }
+}
+
 TEST_F(ParticlesTest, AttractionPullsParticlesToTheirCustomDataTarget) {
     ParticleDesc d = Still(0.0f);
     d.attraction = {.enabled = true, .strength = 5.0f};
@@ -432,7 +446,8 @@ protected:
             for (int i : r.entered) {
                 const Particle& p = r.system->particles()[i];
                 entered.push_back(p.randomSeed);
-                EXPECT_TRUE(volume->Contains(p.position));
+                bool local = r.system->desc().main.simulationSpace == SimulationSpace::Local;
+                EXPECT_TRUE(volume->Contains(local ? r.system->transform()->TransformPoint(p.position) : p.position));
             }
         });
     }
@@ -487,6 +502,14 @@ TEST_F(ParticleTriggerTest, HandlersCanRewriteTheEnteringParticles) {
     Frames(60);
     EXPECT_FALSE(entered.empty());
     for (const Particle& p : system->particles()) EXPECT_LT(p.position.z, 2.7f) << "turned back at the edge";
+}
+
+TEST_F(ParticleTriggerTest, LocalSpaceParticlesAreTestedWhereTheyAreInTheWorld) {
+    system->desc().main.simulationSpace = SimulationSpace::Local;
+    system->transform()->SetPosition({10.0f, 0.0f, 0.0f});
+    volume->transform()->SetPosition({10.0f, 0.0f, 3.0f});
+    Frames(90);
+    EXPECT_NEAR(static_cast<int>(entered.size()), 30, 2);
 }
 
 TEST(ParticleTriggerVolumeTest, ShapesContainWhatTheySay) {
