@@ -656,6 +656,10 @@ TEST_F(ParticleDrawTest, SteadyFrameAllocatesNothing) {
     ps->onParticleTrigger.Add([&seen](const ParticleTriggerReport& r) { seen += static_cast<int>(r.entered.size()); });
 
     for (int i = 0; i < 120; ++i) Frame(); // warm-up: buffers reach their high-water mark
+    // The engine's own frame with the particle hooks in it.
+    test::StartCountingAllocations();
+    Engine::RunFrames(30);
+    EXPECT_EQ(test::StopCountingAllocations(), 0) << "engine frames that step the particles";
     // Only the particle work is counted: the renderer's own frame is its business.
     long allocations = 0;
     for (int i = 0; i < 120; ++i) {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <memory>
 
 #include "engine/core/engine.h"
 #include "engine/particles/particle_system.h"
@@ -17,9 +16,11 @@ struct Registry {
     bool needsCompact = false;
     bool installed = false;
     int hooks[2] = {0, 0};
-    // Hooks that could not be removed (the last system went away inside a hook) read
-    // this as false and do nothing until the world holding them ends.
-    std::shared_ptr<bool> alive;
+    // Hooks carry the generation they were installed in; hooks that could not be removed
+    // (the last system went away inside a hook) see a newer one and do nothing until
+    // the world holding them ends. A plain number keeps the hook small enough that the
+    // engine's per-frame copy of it never allocates.
+    uint64_t generation = 0;
     Renderer* lastRenderer = nullptr;
     int64_t lastFrame = -1;
 };
@@ -50,14 +51,13 @@ void SubmitCurrent() {
 void Install() {
     Registry& reg = R();
     if (reg.installed || !Engine::initialized()) return;
-    reg.alive = std::make_shared<bool>(true);
-    std::shared_ptr<bool> alive = reg.alive;
+    const uint64_t generation = ++reg.generation;
     // After LateUpdate, so emitters that animators moved this frame emit from there.
-    reg.hooks[0] = Engine::AddPhaseHook(FramePhase::PreRender, [alive] {
-        if (*alive) SimulateAll();
+    reg.hooks[0] = Engine::AddPhaseHook(FramePhase::PreRender, [generation] {
+        if (R().generation == generation) SimulateAll();
     });
-    reg.hooks[1] = Engine::AddPhaseHook(FramePhase::Render, [alive] {
-        if (*alive) SubmitCurrent();
+    reg.hooks[1] = Engine::AddPhaseHook(FramePhase::Render, [generation] {
+        if (R().generation == generation) SubmitCurrent();
     });
     reg.installed = true;
 }
@@ -65,7 +65,7 @@ void Install() {
 void Uninstall() {
     Registry& reg = R();
     if (!reg.installed) return;
-    *reg.alive = false;
+    ++reg.generation;
     if (reg.walkDepth == 0 && Engine::initialized())
         for (int id : reg.hooks) Engine::RemovePhaseHook(id);
     reg.installed = false;
