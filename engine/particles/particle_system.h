@@ -187,7 +187,7 @@ private:
     bool EnsureRenderResources(Renderer& r);
     MaterialHandle EnsureMeshMaterial(Renderer& r);
     void ReleaseRenderResources();
-    void EnsureIndexPattern(int perParticleVertices, std::span<const uint32_t> pattern, int capacity);
+    void EnsureIndexPattern(int perParticleVertices, std::span<const uint32_t> pattern, int particles);
     void SortOrder();
     Matrix4 SimToWorld() const;
 
