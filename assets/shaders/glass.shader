@@ -8,6 +8,7 @@
 @property _Color color 0.86 0.95 1.0 0.14
 @property _FresnelColor color 0.97 0.99 1.0 0.8
 @property _FresnelPower float 2.6
+// (_FresnelPower is read between 2 and 3.)
 @property _FrostColor color 0.95 0.98 1.0 1.0
 @property _freezeAmount float 0
 @property _FreezeMask texture black
@@ -39,7 +40,9 @@ uniform sampler2D _NoiseTex;
 void main() {
     vec3 n = normalize(v_normal);
     vec3 v = normalize(_WorldSpaceCameraPos.xyz - v_worldPos);
-    float f = Fresnel(n, v, _FresnelPower);
+    // Fresnel with the power between 2 and 3, without pow.
+    float x = 1.0 - clamp(dot(n, v), 0.0, 1.0);
+    float f = x * x * mix(1.0, x, clamp(_FresnelPower - 2.0, 0.0, 1.0));
     vec4 col = _Color;
     col.rgb = mix(col.rgb, _FresnelColor.rgb, f);
     col.a = mix(col.a, _FresnelColor.a, f);

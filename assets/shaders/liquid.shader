@@ -89,8 +89,9 @@ void main() {
     vec3 col = ToonShade(albedo, n, v, vec3(1.0));
     float meniscus = (1.0 - smoothstep(0.0, 0.02, v_surface - hs)) * front;
     col = mix(col, _MeniscusColor.rgb, meniscus * _MeniscusColor.a);
-    float power = mix(8.0, 160.0, clamp(_HighlightSmoothness, 0.0, 1.0));
+    // A crisp toon highlight; smoother liquid, smaller spot (no pow: it is costly per pixel).
+    float w = mix(0.12, 0.008, clamp(_HighlightSmoothness, 0.0, 1.0));
     vec3 hv = normalize(_LightDir.xyz + v);
-    float spec = smoothstep(0.45, 0.55, pow(max(dot(n, hv), 0.0), power)) * front;
+    float spec = smoothstep(1.0 - w, 1.0 - 0.5 * w, dot(n, hv)) * front;
     fragColor = vec4(col + _LightColor.rgb * spec * 0.45, 1.0);
 }

@@ -72,7 +72,7 @@ vec3 ToonShade(vec3 albedo, vec3 n, vec3 v, vec3 shadeTint) {
     vec3 shade = _AmbientColor.rgb * shadeTint;
     vec3 lightC = _LightColor.rgb;
     vec3 col = albedo * mix(shade, lightC, band);
-    float rim = smoothstep(0.55, 0.85, Fresnel(n, v, 1.0)) * _RimColor.a;
+    float rim = smoothstep(0.55, 0.85, 1.0 - clamp(dot(n, v), 0.0, 1.0)) * _RimColor.a;
     return col + _RimColor.rgb * rim * (0.4 + 0.6 * band);
 }
 )";
