@@ -29,20 +29,18 @@ void AudioManager::Awake() {
 
     AudioClips::Build();
     if (!eng::Audio::IsValid(_musicSource)) {
-        _musicSource = eng::Audio::CreateSource({.clip = AudioClips::Get("music"), .loop = true});
-        ownsMusic_ = true;
+        _musicSource = ownMusic_ = eng::Audio::CreateSource({.clip = AudioClips::Get("music"), .loop = true});
     }
     if (!eng::Audio::IsValid(_sfxSource)) {
-        _sfxSource = eng::Audio::CreateSource({});
-        ownsSfx_ = true;
+        _sfxSource = ownSfx_ = eng::Audio::CreateSource({});
     }
 }
 
 void AudioManager::OnDestroy() {
     if (!primary_) return;
     sdk::MusicRequests::Unsubscribe(musicRequests_);
-    if (ownsMusic_) eng::Audio::DestroySource(_musicSource);
-    if (ownsSfx_) eng::Audio::DestroySource(_sfxSource);
+    eng::Audio::DestroySource(ownMusic_); // an invalid handle is ignored
+    eng::Audio::DestroySource(ownSfx_);
     if (_instance.get() == this) _instance.reset();
 }
 

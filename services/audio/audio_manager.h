@@ -57,8 +57,9 @@ private:
     static inline eng::Ref<AudioManager> _instance;
     int musicRequests_ = 0;
     bool primary_ = false;
-    bool ownsMusic_ = false;
-    bool ownsSfx_ = false;
+    // The channels Awake made; only these are destroyed, whatever the fields hold later.
+    eng::SourceHandle ownMusic_;
+    eng::SourceHandle ownSfx_;
 };
 
 // Interface sounds from the audio table (DataFiles.AudioData), through AudioManager.PlaySFX.

@@ -353,6 +353,20 @@ bool DesktopNotifications::Impl::Connect() {
         dbus_error_free(&err);
     } else {
         dbus_connection_set_exit_on_disconnect(conn, FALSE);
+        // libdbus blocks without any limit while it authenticates inside a call, so the
+        // handshake is driven here, one bounded read/write at a time.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(desc.callTimeoutMs);
+        while (dbus_connection_get_is_connected(conn) && !dbus_connection_get_is_authenticated(conn)) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0 || stop) break;
+            dbus_connection_read_write(conn, static_cast<int>(std::min<long long>(left.count(), 50)));
+        }
+    }
+    if (conn && !dbus_connection_get_is_authenticated(conn)) {
+        why = "the bus did not authenticate us in time";
+        Disconnect();
+    }
+    if (conn) {
         // The bus's Hello by hand: dbus_bus_register would wait up to 25 s for a bus that
         // accepted the connection but does not answer.
         DBusMessage* hello = dbus_message_new_method_call("org.freedesktop.DBus", "/org/freedesktop/DBus",
