@@ -1,6 +1,7 @@
 // Build index 0: the persistent shell. It holds the level flow and the crash controller;
 // the manager objects are created at run time by the first Touch.
 #include "content/scenes.h"
+#include "content/intro_scene.h"
 
 #include "engine/core/core.h"
 #include "game/flow.h"
@@ -16,14 +17,11 @@ void BuildShell(eng::Scene /*scene*/) {
     eng::GameObject::Create(kFlowObject)->AddComponent<HyperCasual::Glacimel::Flow>();
 }
 
-// Level scenes until their content exists: empty, but loadable by index.
-void BuildEmpty(eng::Scene /*scene*/) {}
-
 } // namespace
 
 void RegisterScenes() {
     eng::SceneManager::RegisterBuildScene(0, "Shell", BuildShell);
-    eng::SceneManager::RegisterBuildScene(1, "Intro", BuildEmpty);
+    RegisterIntroScene();
     RegisterLevelScenes();
 }
 

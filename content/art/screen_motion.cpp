@@ -1,0 +1,35 @@
+#include "content/art/screen_motion.h"
+
+#include "engine/anim/curve.h"
+#include "engine/render/scene/scene_render.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/rect_transform.h"
+
+namespace Tessary::Content::Art {
+
+void ScreenAnchor::Place() {
+    auto* rt = eng::ui::RectTransform::Of(transform());
+    const eng::SceneCamera* camera = eng::SceneCamera::main();
+    if (!rt || !target || !camera) return;
+    const eng::Vector3 screen = camera->WorldToScreenPoint(target->position() + worldOffset);
+    const eng::ui::Canvas* canvas = nullptr;
+    for (eng::Transform* t = transform(); t && !canvas; t = t->parent()) canvas = t->gameObject()->GetComponent<eng::ui::Canvas>();
+    const float scale = canvas ? canvas->scaleFactor() : 1.0f;
+    rt->SetAnchors({0.0f, 0.0f}, {0.0f, 0.0f});
+    rt->SetAnchoredPosition(eng::Vector2(screen.x, screen.y) / (scale > 0.0f ? scale : 1.0f) + screenOffset);
+}
+
+void PopIn::OnEnable() {
+    t_ = 0.0f;
+    transform()->SetLocalScale(eng::Vector3(from, from, 1.0f));
+}
+
+void PopIn::Update() {
+    if (t_ >= seconds) return;
+    t_ += eng::Time::unscaledDeltaTime();
+    const float f = seconds > 0.0f ? eng::Mathf::Clamp01(t_ / seconds) : 1.0f;
+    const float s = from + (1.0f - from) * eng::Ease::OutBack(f);
+    transform()->SetLocalScale(eng::Vector3(s, s, 1.0f));
+}
+
+} // namespace Tessary::Content::Art

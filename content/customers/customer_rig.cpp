@@ -1,0 +1,245 @@
+#include "content/customers/customer_rig.h"
+
+#include <cmath>
+
+#include "content/art/art_kit.h"
+
+namespace Tessary::Content {
+
+namespace {
+
+constexpr float kTau = 6.2831853f;
+
+float Smooth(float e0, float e1, float x) {
+    const float t = eng::Mathf::Clamp01((x - e0) / (e1 - e0));
+    return t * t * (3.0f - 2.0f * t);
+}
+
+// 0 → 1 over the first 15 % of a clip, back to 0 over its last 20 %.
+float Envelope(float t) { return Smooth(0.0f, 0.15f, t) * (1.0f - Smooth(0.8f, 1.0f, t)); }
+
+RigPose CarryArms(RigPose p) {
+    p.armL = {0.0f, -62.0f, -12.0f};
+    p.armR = {0.0f, -62.0f, 12.0f};
+    return p;
+}
+
+RigPose IdlePose(float t, const RigStyle& style, float stride) {
+    const float s = std::sin(kTau * t);
+    RigPose p;
+    p.bodyLift = 0.012f * s;
+    p.bodySquash = 0.018f * s;
+    p.head = {2.0f * std::sin(kTau * t + 1.3f), 1.5f * s, 2.5f * std::sin(kTau * t + 0.7f)};
+    p.armL = {0.0f, 2.0f * s, -3.0f - 2.0f * s};
+    p.armR = {0.0f, -2.0f * s, 3.0f + 2.0f * s};
+    if (style.carries) {
+        p = CarryArms(p);
+        // Sliding in without a walk state: the legs follow the measured stride.
+        const float step = std::sin(kTau * static_cast<float>(eng::Time::time()) / style.walkCycle);
+        p.legL = -28.0f * step * stride;
+        p.legR = 28.0f * step * stride;
+        p.bodyLift += 0.04f * std::fabs(step) * stride;
+    }
+    return p;
+}
+
+RigPose WalkPose(float t, const RigStyle& style) {
+    const float s = std::sin(kTau * t);
+    RigPose p;
+    p.legL = -32.0f * s;
+    p.legR = 32.0f * s;
+    p.armL = {0.0f, 26.0f * s, -6.0f};
+    p.armR = {0.0f, -26.0f * s, 6.0f};
+    p.bodyLift = 0.05f * std::fabs(s);
+    p.bodySquash = -0.02f * std::fabs(s);
+    p.body = {6.0f * s, -4.0f, 3.0f * s};
+    p.head = {-4.0f * s, 2.0f, -2.5f * s};
+    if (style.carries) p = CarryArms(p);
+    return p;
+}
+
+RigPose WavePose(float t) {
+    const float up = Smooth(0.0f, 0.16f, t) * (1.0f - Smooth(0.84f, 1.0f, t));
+    RigPose p;
+    p.armR = {0.0f, -15.0f * up, up * (145.0f + 22.0f * std::sin(kTau * 3.0f * t))};
+    p.armL = {0.0f, 0.0f, -6.0f * up};
+    p.body = {0.0f, 0.0f, -4.0f * up};
+    p.head = {6.0f * up, -4.0f * up, 7.0f * up};
+    p.bodyLift = 0.03f * up * std::fabs(std::sin(kTau * 1.5f * t));
+    return p;
+}
+
+RigPose ActionPose(float t, const RigStyle& style) {
+    const float e = Envelope(t);
+    RigPose p;
+    switch (style.action) {
+    case IdleAction::Hop: {
+        const float hop = std::max(0.0f, std::sin(kTau * 2.0f * t));
+        p.bodyLift = 0.16f * hop * e;
+        p.bodySquash = 0.05f * (hop - 0.5f) * e;
+        p.armL = {0.0f, 0.0f, -125.0f * e};
+        p.armR = {0.0f, 0.0f, 125.0f * e};
+        p.head = {0.0f, -8.0f * e, 0.0f};
+        break;
+    }
+    case IdleAction::LookAround:
+        p.head = {40.0f * std::sin(kTau * t) * e, -6.0f * e, 4.0f * std::sin(kTau * t) * e};
+        p.body = {12.0f * std::sin(kTau * t) * e, 0.0f, 0.0f};
+        p.armR = {0.0f, -70.0f * e, 25.0f * e}; // a hand shading the eyes
+        break;
+    case IdleAction::HeadSpin:
+        p.head = {360.0f * Smooth(0.1f, 0.9f, t), 0.0f, 0.0f};
+        p.armL = {0.0f, 0.0f, -50.0f * e};
+        p.armR = {0.0f, 0.0f, 50.0f * e};
+        p.bodyLift = 0.03f * e;
+        break;
+    case IdleAction::Stretch:
+        p.armL = {0.0f, -10.0f * e, -165.0f * e};
+        p.armR = {0.0f, -10.0f * e, 165.0f * e};
+        p.body = {0.0f, 8.0f * e, 0.0f};
+        p.head = {0.0f, -14.0f * e, 0.0f};
+        p.bodySquash = 0.05f * e;
+        break;
+    case IdleAction::Twirl:
+        p.body = {360.0f * Smooth(0.15f, 0.85f, t), 0.0f, 0.0f};
+        p.armL = {0.0f, 0.0f, -80.0f * e};
+        p.armR = {0.0f, 0.0f, 80.0f * e};
+        p.bodyLift = 0.05f * e;
+        break;
+    }
+    if (style.carries) p = CarryArms(p);
+    return p;
+}
+
+} // namespace
+
+RigPose& RigPose::operator+=(const RigPose& o) {
+    bodyLift += o.bodyLift;
+    bodySquash += o.bodySquash;
+    body += o.body;
+    head += o.head;
+    armL += o.armL;
+    armR += o.armR;
+    legL += o.legL;
+    legR += o.legR;
+    return *this;
+}
+
+RigPose RigPose::operator*(float w) const {
+    RigPose p = *this;
+    p.bodyLift *= w;
+    p.bodySquash *= w;
+    p.body *= w;
+    p.head *= w;
+    p.armL *= w;
+    p.armR *= w;
+    p.legL *= w;
+    p.legR *= w;
+    return p;
+}
+
+void CustomerRig::CaptureRest() {
+    const eng::Ref<eng::Transform>* joints[] = {&body, &head, &armL, &armR, &legL, &legR};
+    for (int i = 0; i < 6; ++i)
+        if (eng::Transform* t = joints[i]->get()) rest_[i] = {t->localPosition(), t->localRotation(), t->localScale()};
+}
+
+void CustomerRig::Add(const RigPose& pose, float weight) {
+    if (weight <= 0.0f) return;
+    const long long frame = eng::Time::frameCount();
+    if (frame != frame_) {
+        frame_ = frame;
+        sum_ = RigPose{};
+        weight_ = 0.0f;
+    }
+    sum_ += pose * weight;
+    weight_ += weight;
+    Apply(sum_ * (1.0f / weight_));
+}
+
+void CustomerRig::Apply(const RigPose& p) const {
+    using Art::YawPitchRoll;
+    if (body) {
+        body->SetLocalPosition(rest_[0].position + eng::Vector3(0.0f, p.bodyLift, 0.0f));
+        body->SetLocalRotation(rest_[0].rotation * YawPitchRoll(p.body));
+        body->SetLocalScale(rest_[0].scale * eng::Vector3(1.0f - p.bodySquash * 0.5f, 1.0f + p.bodySquash, 1.0f - p.bodySquash * 0.5f));
+    }
+    if (head) head->SetLocalRotation(rest_[1].rotation * YawPitchRoll(p.head));
+    if (armL) armL->SetLocalRotation(rest_[2].rotation * YawPitchRoll(p.armL));
+    if (armR) armR->SetLocalRotation(rest_[3].rotation * YawPitchRoll(p.armR));
+    if (legL) legL->SetLocalRotation(rest_[4].rotation * YawPitchRoll({0.0f, p.legL, 0.0f}));
+    if (legR) legR->SetLocalRotation(rest_[5].rotation * YawPitchRoll({0.0f, p.legR, 0.0f}));
+}
+
+void Spinner::Update() {
+    if (!started_) {
+        rest_ = transform()->localRotation();
+        started_ = true;
+    }
+    angle_ = std::fmod(angle_ + degreesPerSecond * eng::Time::deltaTime(), 360.0f);
+    transform()->SetLocalRotation(rest_ * Art::YawPitchRoll({angle_, 0.0f, 0.0f}));
+}
+
+void CustomerMotion::LateUpdate() {
+    const eng::Vector3 now = transform()->position();
+    const float dt = eng::Time::deltaTime();
+    float speed = 0.0f;
+    float targetYaw = 0.0f;
+    if (hasLast_ && dt > 0.0f) {
+        const eng::Vector3 velocity = (now - last_) / dt;
+        speed = glm::length(eng::Vector3(velocity.x, 0.0f, velocity.z));
+        if (speed > 0.05f) {
+            const eng::Vector3 local = transform()->InverseTransformDirection(velocity);
+            targetYaw = eng::Mathf::Clamp(glm::degrees(std::atan2(local.x, local.z)), -kMaxTurn, kMaxTurn);
+        }
+    }
+    last_ = now;
+    hasLast_ = true;
+    // Exponential easing: quick to turn into a walk, a little slower to settle.
+    const float k = 1.0f - std::exp(-(speed > 0.05f ? 14.0f : 7.0f) * dt);
+    yaw_ += (targetYaw - yaw_) * k;
+    stride += (eng::Mathf::Clamp01(speed / 2.5f) - stride) * k;
+    if (model) model->SetLocalRotation(Art::YawPitchRoll({yaw_, 0.0f, 0.0f}));
+}
+
+std::shared_ptr<eng::AnimatorController> BuildController(eng::Ref<CustomerRig> rig, eng::Ref<CustomerMotion> motion,
+                                                         const RigStyle& style) {
+    auto c = std::make_shared<eng::AnimatorController>();
+    c->AddParameter("Walk", eng::AnimatorParameterType::Bool);
+    c->AddParameter("Wave", eng::AnimatorParameterType::Trigger);
+    c->AddParameter("DoSomething", eng::AnimatorParameterType::Trigger);
+
+    auto state = [](std::string name, float length, bool loop, std::function<void(float, float)> fn) {
+        eng::AnimatorState s;
+        s.name = name;
+        s.clip = eng::AnimationClip(length, loop, std::move(fn));
+        s.clip.name = std::move(name);
+        return s;
+    };
+    c->AddState(state("Idle", 2.4f, true, [rig, motion, style](float t, float w) {
+        if (rig) rig->Add(IdlePose(t, style, motion ? motion->stride : 0.0f), w);
+    }));
+    c->AddState(state("Walk", style.walkCycle, true, [rig, style](float t, float w) {
+        if (rig) rig->Add(WalkPose(t, style), w);
+    }));
+    c->AddState(state("Wave", 1.8f, false, [rig](float t, float w) {
+        if (rig) rig->Add(WavePose(t), w);
+    }));
+    c->AddState(state("DoSomething", 2.4f, false, [rig, style](float t, float w) {
+        if (rig) rig->Add(ActionPose(t, style), w);
+    }));
+
+    using eng::AnimatorCondition;
+    c->AddTransition("Idle", {.destination = "Walk", .conditions = {AnimatorCondition::If("Walk")}, .duration = 0.12f});
+    c->AddTransition("Walk", {.destination = "Idle", .conditions = {AnimatorCondition::IfNot("Walk")}, .duration = 0.2f});
+    c->AddAnyStateTransition({.destination = "Wave", .conditions = {AnimatorCondition::Trigger("Wave")}, .duration = 0.15f});
+    c->AddTransition("Wave", {.destination = "Walk", .conditions = {AnimatorCondition::If("Walk")}, .hasExitTime = true,
+                              .exitTime = 1.0f, .duration = 0.2f});
+    c->AddTransition("Wave", {.destination = "Idle", .hasExitTime = true, .exitTime = 1.0f, .duration = 0.25f});
+    c->AddTransition("Idle", {.destination = "DoSomething", .conditions = {AnimatorCondition::Trigger("DoSomething")},
+                              .duration = 0.2f});
+    c->AddTransition("DoSomething", {.destination = "Idle", .hasExitTime = true, .exitTime = 1.0f, .duration = 0.25f});
+    return c;
+}
+
+} // namespace Tessary::Content
