@@ -35,15 +35,24 @@ enum class HapticKind {
 
 inline std::string_view HapticKindName(HapticKind kind) {
     switch (kind) {
-    case HapticKind::Selection: return "Selection";
-    case HapticKind::Success: return "Success";
-    case HapticKind::Warning: return "Warning";
-    case HapticKind::Failure: return "Failure";
-    case HapticKind::LightImpact: return "LightImpact";
-    case HapticKind::MediumImpact: return "MediumImpact";
-    case HapticKind::HeavyImpact: return "HeavyImpact";
-    case HapticKind::RigidImpact: return "RigidImpact";
-    case HapticKind::SoftImpact: return "SoftImpact";
+    case HapticKind::Selection:
+        return "Selection";
+    case HapticKind::Success:
+        return "Success";
+    case HapticKind::Warning:
+        return "Warning";
+    case HapticKind::Failure:
+        return "Failure";
+    case HapticKind::LightImpact:
+        return "LightImpact";
+    case HapticKind::MediumImpact:
+        return "MediumImpact";
+    case HapticKind::HeavyImpact:
+        return "HeavyImpact";
+    case HapticKind::RigidImpact:
+        return "RigidImpact";
+    case HapticKind::SoftImpact:
+        return "SoftImpact";
     }
     return "Unknown";
 }
@@ -60,21 +69,32 @@ struct RumblePattern {
 // motor); notifications are longer than impacts, failure the strongest of them.
 inline RumblePattern RumbleFor(HapticKind kind) {
     switch (kind) {
-    case HapticKind::Selection: return {0.0f, 0.30f, 25};
-    case HapticKind::Success: return {0.35f, 0.60f, 120};
-    case HapticKind::Warning: return {0.55f, 0.45f, 150};
-    case HapticKind::Failure: return {0.80f, 0.50f, 200};
-    case HapticKind::LightImpact: return {0.15f, 0.35f, 30};
-    case HapticKind::MediumImpact: return {0.40f, 0.50f, 40};
-    case HapticKind::HeavyImpact: return {0.80f, 0.60f, 55};
-    case HapticKind::RigidImpact: return {0.10f, 0.80f, 30};
-    case HapticKind::SoftImpact: return {0.50f, 0.05f, 45};
+    case HapticKind::Selection:
+        return {0.0f, 0.30f, 25};
+    case HapticKind::Success:
+        return {0.35f, 0.60f, 120};
+    case HapticKind::Warning:
+        return {0.55f, 0.45f, 150};
+    case HapticKind::Failure:
+        return {0.80f, 0.50f, 200};
+    case HapticKind::LightImpact:
+        return {0.15f, 0.35f, 30};
+    case HapticKind::MediumImpact:
+        return {0.40f, 0.50f, 40};
+    case HapticKind::HeavyImpact:
+        return {0.80f, 0.60f, 55};
+    case HapticKind::RigidImpact:
+        return {0.10f, 0.80f, 30};
+    case HapticKind::SoftImpact:
+        return {0.50f, 0.05f, 45};
     }
     return {};
 }
 
 // A phone's default vibration: both motors, 400 ms.
-inline RumblePattern RumbleForVibrate() { return {0.75f, 0.75f, 400}; }
+inline RumblePattern RumbleForVibrate() {
+    return {0.75f, 0.75f, 400};
+}
 
 // A transient pulse: intensity is the strength, sharpness moves it from the low motor
 // (0) to the high one (1). Both are clamped to 0..1.

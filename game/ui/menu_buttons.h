@@ -13,9 +13,9 @@ namespace Tessary::HyperCasual::Glacimel {
 class UIBlink : public eng::Behaviour {
 public:
     eng::Color _target = eng::Color::White();
-    float _delay = 2.0f; // seconds of waiting between flashes
-    float _time = 0.5f;  // seconds of each fade
-    eng::Ref<eng::ui::Image> _image; // the image on this object (found at creation)
+    float _delay = 2.0f;                      // seconds of waiting between flashes
+    float _time = 0.5f;                       // seconds of each fade
+    eng::Ref<eng::ui::Image> _image;          // the image on this object (found at creation)
     eng::Color _source = eng::Color::White(); // the image's colour at creation
     float _t = 0.0f;
     int _state = 0; // 0 waiting, 1 fading to the target, −1 fading back

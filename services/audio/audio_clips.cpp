@@ -26,7 +26,7 @@ struct FieldName {
     std::string_view clip;
 };
 constexpr FieldName kFields[] = {
-    {"ButtonPress", "button"}, {"Win", "win"},   {"Win2", "win"},   {"Lose", "lose"},     {"Claim", "claim"},
+    {"ButtonPress", "button"}, {"Win", "win"},    {"Win2", "win"},  {"Lose", "lose"},      {"Claim", "claim"},
     {"Next", "next"},          {"Woosh", "next"}, {"Done", "done"}, {"CapPop", "cap_pop"},
 };
 
@@ -34,20 +34,26 @@ constexpr FieldName kFields[] = {
 
 void AudioClips::Build(int sampleRate) {
     Registry& r = R();
-    if (r.set) return;
+    if (r.set)
+        return;
     r.set = eng::synth::SynthesizeClipSet(sampleRate > 0 ? sampleRate : eng::Audio::sampleRate());
 }
 
-bool AudioClips::built() { return R().set.has_value(); }
+bool AudioClips::built() {
+    return R().set.has_value();
+}
 
 eng::AudioClip AudioClips::Get(std::string_view name) {
-    if (name.empty()) return {};
+    if (name.empty())
+        return {};
     Build();
     Registry& r = R();
     std::string_view clipName = name;
     for (const FieldName& f : kFields)
-        if (f.field == name) clipName = f.clip;
-    if (eng::AudioClip clip = r.set->Find(clipName)) return clip;
+        if (f.field == name)
+            clipName = f.clip;
+    if (eng::AudioClip clip = r.set->Find(clipName))
+        return clip;
     if (r.warned.find(name) == r.warned.end()) {
         r.warned.emplace(name);
         eng::Debug::LogWarning("AudioClips: no sound named \"" + std::string(name) + "\"");

@@ -12,7 +12,8 @@
 namespace Tessary::HyperCasual {
 
 AudioManager* AudioManager::Require() {
-    if (AudioManager* m = _instance.get()) return m;
+    if (AudioManager* m = _instance.get())
+        return m;
     eng::Debug::LogException("There is no AudioManager in scene");
     return nullptr;
 }
@@ -37,32 +38,39 @@ void AudioManager::Awake() {
 }
 
 void AudioManager::OnDestroy() {
-    if (!primary_) return;
+    if (!primary_)
+        return;
     sdk::MusicRequests::Unsubscribe(musicRequests_);
     eng::Audio::DestroySource(ownMusic_); // an invalid handle is ignored
     eng::Audio::DestroySource(ownSfx_);
-    if (_instance.get() == this) _instance.reset();
+    if (_instance.get() == this)
+        _instance.reset();
 }
 
 void AudioManager::PlaySFX(const eng::AudioClip& clip) {
     AudioManager* m = Require();
-    if (!m || !Settings::Sound() || !clip) return;
+    if (!m || !Settings::Sound() || !clip)
+        return;
     eng::Audio::PlayOneShot(m->_sfxSource, clip);
 }
 
 void AudioManager::ChangeMusic(const eng::AudioClip& clip) {
     AudioManager* m = Require();
-    if (!m) return;
+    if (!m)
+        return;
     const bool same = eng::Audio::GetClip(m->_musicSource) == clip;
     eng::Audio::SetClip(m->_musicSource, clip);
-    if (!Settings::Sound()) return;
-    if (same && (eng::Audio::IsPlaying(m->_musicSource) || eng::Audio::IsPaused(m->_musicSource))) return;
+    if (!Settings::Sound())
+        return;
+    if (same && (eng::Audio::IsPlaying(m->_musicSource) || eng::Audio::IsPaused(m->_musicSource)))
+        return;
     eng::Audio::Play(m->_musicSource);
 }
 
 void AudioManager::Match() {
     AudioManager* m = Require();
-    if (!m) return;
+    if (!m)
+        return;
     const bool on = Settings::Sound();
     const float volume = on ? 1.0f : 0.0f;
     eng::Audio::SetVolume(m->_musicSource, volume);
@@ -73,8 +81,10 @@ void AudioManager::Match() {
     }
     // Resume where the music was held; start it only when it is not running at all, so
     // an ad or a switch toggle never restarts the track from the top.
-    if (eng::Audio::IsPaused(m->_musicSource)) eng::Audio::UnPause(m->_musicSource);
-    else if (!eng::Audio::IsPlaying(m->_musicSource)) eng::Audio::Play(m->_musicSource);
+    if (eng::Audio::IsPaused(m->_musicSource))
+        eng::Audio::UnPause(m->_musicSource);
+    else if (!eng::Audio::IsPlaying(m->_musicSource))
+        eng::Audio::Play(m->_musicSource);
 }
 
 void AudioManager::HandlePauseGameMusic(bool shouldPauseMusic) {
@@ -83,7 +93,8 @@ void AudioManager::HandlePauseGameMusic(bool shouldPauseMusic) {
         return;
     }
     AudioManager* m = Require();
-    if (!m) return;
+    if (!m)
+        return;
     eng::Audio::SetVolume(m->_musicSource, 0.0f);
     eng::Audio::SetVolume(m->_sfxSource, 0.0f);
     eng::Audio::Pause(m->_musicSource);
@@ -94,33 +105,52 @@ eng::AudioClip AudioEffects::TableClip(std::string_view field) {
     std::string name;
     try {
         const Template::AudioData& a = DataFiles::AudioData();
-        if (field == "ButtonPress") name = a.ButtonPress;
-        else if (field == "Win") name = a.Win;
-        else if (field == "Win2") name = a.Win2;
-        else if (field == "Lose") name = a.Lose;
-        else if (field == "Claim") name = a.Claim;
-        else if (field == "Next") name = a.Next;
-        else if (field == "Woosh") name = a.Woosh;
-        else if (field == "Done") name = a.Done;
-        else if (field == "CapPop") name = a.CapPop;
+        if (field == "ButtonPress")
+            name = a.ButtonPress;
+        else if (field == "Win")
+            name = a.Win;
+        else if (field == "Win2")
+            name = a.Win2;
+        else if (field == "Lose")
+            name = a.Lose;
+        else if (field == "Claim")
+            name = a.Claim;
+        else if (field == "Next")
+            name = a.Next;
+        else if (field == "Woosh")
+            name = a.Woosh;
+        else if (field == "Done")
+            name = a.Done;
+        else if (field == "CapPop")
+            name = a.CapPop;
     } catch (const std::exception& e) {
         // The start-up validation reports a broken table; a sound must never stop a tap.
         static bool logged = false;
-        if (!logged) eng::Debug::LogError(std::string("AudioEffects: ") + e.what());
+        if (!logged)
+            eng::Debug::LogError(std::string("AudioEffects: ") + e.what());
         logged = true;
     }
     return AudioClips::Get(name.empty() ? field : std::string_view(name));
 }
 
-void AudioEffects::PlayButtonPress() { AudioManager::PlaySFX(TableClip("ButtonPress")); }
-void AudioEffects::PlayResult(bool won) { AudioManager::PlaySFX(TableClip(won ? "Win" : "Lose")); }
-void AudioEffects::PlayClaim() { AudioManager::PlaySFX(TableClip("Claim")); }
+void AudioEffects::PlayButtonPress() {
+    AudioManager::PlaySFX(TableClip("ButtonPress"));
+}
+void AudioEffects::PlayResult(bool won) {
+    AudioManager::PlaySFX(TableClip(won ? "Win" : "Lose"));
+}
+void AudioEffects::PlayClaim() {
+    AudioManager::PlaySFX(TableClip("Claim"));
+}
 
-void AudioAnimationEvents::PlaySound(const eng::AudioClip& clip) { AudioManager::PlaySFX(clip); }
+void AudioAnimationEvents::PlaySound(const eng::AudioClip& clip) {
+    AudioManager::PlaySFX(clip);
+}
 
 std::function<void(eng::Animator&)> AudioAnimationEvents::SoundEvent(eng::AudioClip clip) {
     return [clip = std::move(clip)](eng::Animator& animator) {
-        if (auto* events = animator.GetComponent<AudioAnimationEvents>()) events->PlaySound(clip);
+        if (auto* events = animator.GetComponent<AudioAnimationEvents>())
+            events->PlaySound(clip);
     };
 }
 

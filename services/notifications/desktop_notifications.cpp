@@ -39,16 +39,19 @@ std::chrono::system_clock::time_point ToTimePoint(double seconds) {
 std::string ResolveBusAddress(const std::string& given) {
     std::string address = given;
     if (address.empty()) {
-        if (const char* env = std::getenv("DBUS_SESSION_BUS_ADDRESS"); env && *env) address = env;
+        if (const char* env = std::getenv("DBUS_SESSION_BUS_ADDRESS"); env && *env)
+            address = env;
     }
     if (address.empty()) {
         if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) {
             std::error_code ec;
             const std::filesystem::path socket = std::filesystem::path(runtime) / "bus";
-            if (std::filesystem::is_socket(socket, ec)) address = "unix:path=" + socket.string();
+            if (std::filesystem::is_socket(socket, ec))
+                address = "unix:path=" + socket.string();
         }
     }
-    if (address.rfind("autolaunch:", 0) == 0) address.clear();
+    if (address.rfind("autolaunch:", 0) == 0)
+        address.clear();
     return address;
 }
 
@@ -69,16 +72,19 @@ std::string FileUri(const std::filesystem::path& path) {
 }
 
 nlohmann::json PendingToJson(const DesktopNotifications::Pending& p) {
-    nlohmann::json j = {{"id", p.id},         {"channel", p.channelId}, {"title", p.title},
-                        {"text", p.text},     {"due", p.due},           {"urgency", p.urgency},
-                        {"autoCancel", p.autoCancel}};
-    if (p.smallIcon) j["smallIcon"] = *p.smallIcon;
-    if (p.largeIcon) j["largeIcon"] = *p.largeIcon;
+    nlohmann::json j = {
+        {"id", p.id},   {"channel", p.channelId}, {"title", p.title},          {"text", p.text},
+        {"due", p.due}, {"urgency", p.urgency},   {"autoCancel", p.autoCancel}};
+    if (p.smallIcon)
+        j["smallIcon"] = *p.smallIcon;
+    if (p.largeIcon)
+        j["largeIcon"] = *p.largeIcon;
     return j;
 }
 
 std::optional<DesktopNotifications::Pending> PendingFromJson(const nlohmann::json& j) {
-    if (!j.is_object()) return std::nullopt;
+    if (!j.is_object())
+        return std::nullopt;
     DesktopNotifications::Pending p;
     p.id = j.value("id", 0);
     p.channelId = j.value("channel", std::string());
@@ -87,9 +93,12 @@ std::optional<DesktopNotifications::Pending> PendingFromJson(const nlohmann::jso
     p.due = j.value("due", 0.0);
     p.urgency = j.value("urgency", 1);
     p.autoCancel = j.value("autoCancel", false);
-    if (j.contains("smallIcon") && j["smallIcon"].is_string()) p.smallIcon = j["smallIcon"].get<std::string>();
-    if (j.contains("largeIcon") && j["largeIcon"].is_string()) p.largeIcon = j["largeIcon"].get<std::string>();
-    if (p.id <= 0) return std::nullopt;
+    if (j.contains("smallIcon") && j["smallIcon"].is_string())
+        p.smallIcon = j["smallIcon"].get<std::string>();
+    if (j.contains("largeIcon") && j["largeIcon"].is_string())
+        p.largeIcon = j["largeIcon"].get<std::string>();
+    if (p.id <= 0)
+        return std::nullopt;
     return p;
 }
 
@@ -111,20 +120,32 @@ std::string SanitizeUtf8(std::string_view text) {
         const unsigned char c = s[i];
         size_t len = 0;
         uint32_t cp = 0;
-        if (c < 0x80) { len = 1; cp = c; }
-        else if (c >= 0xC2 && c <= 0xDF) { len = 2; cp = c & 0x1F; }
-        else if (c >= 0xE0 && c <= 0xEF) { len = 3; cp = c & 0x0F; }
-        else if (c >= 0xF0 && c <= 0xF4) { len = 4; cp = c & 0x07; }
+        if (c < 0x80) {
+            len = 1;
+            cp = c;
+        } else if (c >= 0xC2 && c <= 0xDF) {
+            len = 2;
+            cp = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            len = 3;
+            cp = c & 0x0F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            len = 4;
+            cp = c & 0x07;
+        }
         bool ok = len > 0 && i + len <= n;
         for (size_t k = 1; ok && k < len; ++k) {
-            if ((s[i + k] & 0xC0) != 0x80) ok = false;
-            else cp = (cp << 6) | (s[i + k] & 0x3F);
+            if ((s[i + k] & 0xC0) != 0x80)
+                ok = false;
+            else
+                cp = (cp << 6) | (s[i + k] & 0x3F);
         }
         // Overlong forms, surrogates and code points past U+10FFFF are invalid too.
         if (ok && ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
                    (cp >= 0xD800 && cp <= 0xDFFF)))
             ok = false;
-        if (ok && cp == 0) ok = false; // a NUL would cut the text short on the bus
+        if (ok && cp == 0)
+            ok = false; // a NUL would cut the text short on the bus
         if (ok) {
             out.append(text.substr(i, len));
             i += len;
@@ -141,13 +162,13 @@ struct DesktopNotifications::Impl {
     std::string address;
 
     mutable std::mutex mu;
-    std::condition_variable cv;           // wakes the worker: new work, a new deadline, stop
+    std::condition_variable cv;             // wakes the worker: new work, a new deadline, stop
     mutable std::condition_variable idleCv; // the worker finished a round
     std::vector<NotificationChannel> channels;
-    std::vector<Pending> scheduled;       // soonest first
+    std::vector<Pending> scheduled; // soonest first
     std::vector<Shown> displayed;
     std::vector<Shown> closeQueue;
-    uint64_t cancelGeneration = 0;        // bumped by every cancel of the displayed ones
+    uint64_t cancelGeneration = 0; // bumped by every cancel of the displayed ones
     bool working = false;
     int nextId = 1;
     std::atomic<bool> stop{false};
@@ -164,12 +185,14 @@ struct DesktopNotifications::Impl {
     void Load();
     void Persist(); // mu held
     void Run();
-    bool HasDue(double now) const { return !scheduled.empty() && scheduled.front().due <= now; }
+    bool HasDue(double now) const {
+        return !scheduled.empty() && scheduled.front().due <= now;
+    }
 
     // Bus side (worker thread only).
     bool Connect();
     void Disconnect();
-    std::string Issuer();                 // of the service now; empty when there is none
+    std::string Issuer(); // of the service now; empty when there is none
     uint32_t Notify(const Pending& p);
     void Close(uint32_t id);
     void LogFailureOnce(const std::string& why);
@@ -177,13 +200,16 @@ struct DesktopNotifications::Impl {
 };
 
 void DesktopNotifications::Impl::Load() {
-    if (desc.directory.empty()) return;
+    if (desc.directory.empty())
+        return;
     const std::filesystem::path file = desc.directory / kScheduleFileName;
     std::ifstream in(file, std::ios::binary);
-    if (!in) return;
+    if (!in)
+        return;
     nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
     if (!j.is_object()) {
-        eng::Debug::LogWarning("notifications: " + file.string() + " is unreadable; starting with an empty schedule");
+        eng::Debug::LogWarning("notifications: " + file.string() +
+                               " is unreadable; starting with an empty schedule");
         return;
     }
     const double now = SystemNow();
@@ -191,27 +217,34 @@ void DesktopNotifications::Impl::Load() {
     if (auto it = j.find("scheduled"); it != j.end() && it->is_array()) {
         for (const auto& e : *it) {
             auto p = PendingFromJson(e);
-            if (!p) continue;
+            if (!p)
+                continue;
             nextId = std::max(nextId, p->id + 1);
-            if (p->due >= now) scheduled.push_back(std::move(*p));
+            if (p->due >= now)
+                scheduled.push_back(std::move(*p));
         }
     }
     if (auto it = j.find("displayed"); it != j.end() && it->is_array()) {
         for (const auto& e : *it) {
-            if (!e.is_object() || !e.contains("id") || !e["id"].is_number_unsigned()) continue;
+            if (!e.is_object() || !e.contains("id") || !e["id"].is_number_unsigned())
+                continue;
             displayed.push_back({e["id"].get<uint32_t>(), e.value("issuer", std::string())});
         }
     }
-    std::stable_sort(scheduled.begin(), scheduled.end(), [](const Pending& a, const Pending& b) { return a.due < b.due; });
+    std::stable_sort(scheduled.begin(), scheduled.end(),
+                     [](const Pending& a, const Pending& b) { return a.due < b.due; });
 }
 
 void DesktopNotifications::Impl::Persist() {
-    if (desc.directory.empty()) return;
+    if (desc.directory.empty())
+        return;
     nlohmann::json j = {{"version", 1}, {"nextId", nextId}};
     j["scheduled"] = nlohmann::json::array();
-    for (const Pending& p : scheduled) j["scheduled"].push_back(PendingToJson(p));
+    for (const Pending& p : scheduled)
+        j["scheduled"].push_back(PendingToJson(p));
     j["displayed"] = nlohmann::json::array();
-    for (const Shown& s : displayed) j["displayed"].push_back({{"id", s.id}, {"issuer", s.issuer}});
+    for (const Shown& s : displayed)
+        j["displayed"].push_back({{"id", s.id}, {"issuer", s.issuer}});
 
     std::error_code ec;
     std::filesystem::create_directories(desc.directory, ec);
@@ -225,10 +258,12 @@ void DesktopNotifications::Impl::Persist() {
         }
         // Replacement characters rather than an exception for text that is not UTF-8.
         out << j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-        if (!out.flush()) return;
+        if (!out.flush())
+            return;
     }
     std::filesystem::rename(tmp, file, ec);
-    if (ec) eng::Debug::LogWarning("notifications: cannot replace " + file.string() + ": " + ec.message());
+    if (ec)
+        eng::Debug::LogWarning("notifications: cannot replace " + file.string() + ": " + ec.message());
 }
 
 void DesktopNotifications::Impl::Run() {
@@ -245,12 +280,15 @@ void DesktopNotifications::Impl::Run() {
         if (due.empty() && closes.empty()) {
             working = false;
             idleCv.notify_all();
-            if (scheduled.empty()) cv.wait(lk);
-            else cv.wait_until(lk, ToTimePoint(scheduled.front().due));
+            if (scheduled.empty())
+                cv.wait(lk);
+            else
+                cv.wait_until(lk, ToTimePoint(scheduled.front().due));
             continue;
         }
         working = true;
-        if (!due.empty()) Persist(); // they have left the schedule, shown or not
+        if (!due.empty())
+            Persist(); // they have left the schedule, shown or not
         const uint64_t generation = cancelGeneration;
         lk.unlock();
 
@@ -258,14 +296,19 @@ void DesktopNotifications::Impl::Run() {
         if (Connect()) {
             const std::string issuer = Issuer();
             for (const Shown& s : closes) {
-                if (stop) break;
-                if (!issuer.empty() && s.issuer == issuer) Close(s.id);
+                if (stop)
+                    break;
+                if (!issuer.empty() && s.issuer == issuer)
+                    Close(s.id);
             }
             for (const Pending& p : due) {
-                if (stop || issuer.empty()) break;
-                if (uint32_t id = Notify(p)) shown.push_back({id, issuer});
+                if (stop || issuer.empty())
+                    break;
+                if (uint32_t id = Notify(p))
+                    shown.push_back({id, issuer});
             }
-            if (issuer.empty() && !due.empty()) LogFailureOnce("no notification service on the session bus");
+            if (issuer.empty() && !due.empty())
+                LogFailureOnce("no notification service on the session bus");
         }
 
         lk.lock();
@@ -281,17 +324,21 @@ void DesktopNotifications::Impl::Run() {
 }
 
 void DesktopNotifications::Impl::LogFailureOnce(const std::string& why) {
-    if (loggedFailure) return;
+    if (loggedFailure)
+        return;
     loggedFailure = true;
-    eng::Debug::Log("notifications: desktop notifications unavailable (" + why + "); reminders are not shown");
+    eng::Debug::Log("notifications: desktop notifications unavailable (" + why +
+                    "); reminders are not shown");
 }
 
 std::string DesktopNotifications::Impl::ResolveIcon(const std::optional<std::string>& icon) const {
-    if (!icon || icon->empty()) return {};
+    if (!icon || icon->empty())
+        return {};
     if (!desc.iconDirectory.empty()) {
         std::error_code ec;
         const std::filesystem::path file = desc.iconDirectory / (*icon + ".png");
-        if (std::filesystem::is_regular_file(file, ec)) return FileUri(file);
+        if (std::filesystem::is_regular_file(file, ec))
+            return FileUri(file);
     }
     return *icon;
 }
@@ -305,7 +352,8 @@ constexpr const char* kInterface = "org.freedesktop.Notifications";
 
 // Discards what arrived unasked (NameAcquired and the like) so the queue never grows.
 void Drain(DBusConnection* c) {
-    while (DBusMessage* m = dbus_connection_pop_message(c)) dbus_message_unref(m);
+    while (DBusMessage* m = dbus_connection_pop_message(c))
+        dbus_message_unref(m);
 }
 
 // Sends a method call and waits at most timeoutMs for its reply; null on error or timeout.
@@ -315,7 +363,8 @@ DBusMessage* Call(DBusConnection* c, DBusMessage* msg, int timeoutMs, std::strin
     DBusMessage* reply = dbus_connection_send_with_reply_and_block(c, msg, timeoutMs, &err);
     dbus_message_unref(msg);
     if (dbus_error_is_set(&err)) {
-        if (error) *error = std::string(err.name ? err.name : "") + ": " + (err.message ? err.message : "");
+        if (error)
+            *error = std::string(err.name ? err.name : "") + ": " + (err.message ? err.message : "");
         dbus_error_free(&err);
     }
     Drain(c);
@@ -335,14 +384,16 @@ void AppendHint(DBusMessageIter* dict, const char* key, int type, const void* va
 } // namespace
 
 bool DesktopNotifications::Impl::Connect() {
-    if (conn && dbus_connection_get_is_connected(conn)) return true;
+    if (conn && dbus_connection_get_is_connected(conn))
+        return true;
     Disconnect();
     if (address.empty()) {
         LogFailureOnce("no session bus");
         return false;
     }
     const double now = SystemNow();
-    if (lastFailure >= 0.0 && now - lastFailure < kReconnectBackoffSeconds) return false;
+    if (lastFailure >= 0.0 && now - lastFailure < kReconnectBackoffSeconds)
+        return false;
 
     std::string why;
     DBusError err;
@@ -355,10 +406,13 @@ bool DesktopNotifications::Impl::Connect() {
         dbus_connection_set_exit_on_disconnect(conn, FALSE);
         // libdbus blocks without any limit while it authenticates inside a call, so the
         // handshake is driven here, one bounded read/write at a time.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(desc.callTimeoutMs);
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(desc.callTimeoutMs);
         while (dbus_connection_get_is_connected(conn) && !dbus_connection_get_is_authenticated(conn)) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-            if (left.count() <= 0 || stop) break;
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0 || stop)
+                break;
             dbus_connection_read_write(conn, static_cast<int>(std::min<long long>(left.count(), 50)));
         }
     }
@@ -373,21 +427,27 @@ bool DesktopNotifications::Impl::Connect() {
                                                           "org.freedesktop.DBus", "Hello");
         DBusMessage* reply = hello ? Call(conn, hello, desc.callTimeoutMs, &why) : nullptr;
         const char* unique = nullptr;
-        if (reply && dbus_message_get_args(reply, nullptr, DBUS_TYPE_STRING, &unique, DBUS_TYPE_INVALID) && unique) {
+        if (reply && dbus_message_get_args(reply, nullptr, DBUS_TYPE_STRING, &unique, DBUS_TYPE_INVALID) &&
+            unique) {
             dbus_bus_set_unique_name(conn, unique);
         } else {
-            if (why.empty()) why = "the bus did not answer";
+            if (why.empty())
+                why = "the bus did not answer";
             Disconnect();
         }
-        if (reply) dbus_message_unref(reply);
+        if (reply)
+            dbus_message_unref(reply);
     }
     if (conn) {
         DBusMessage* getId = dbus_message_new_method_call("org.freedesktop.DBus", "/org/freedesktop/DBus",
                                                           "org.freedesktop.DBus", "GetId");
         DBusMessage* reply = getId ? Call(conn, getId, desc.callTimeoutMs) : nullptr;
         const char* id = nullptr;
-        busId = reply && dbus_message_get_args(reply, nullptr, DBUS_TYPE_STRING, &id, DBUS_TYPE_INVALID) && id ? id : "";
-        if (reply) dbus_message_unref(reply);
+        busId = reply && dbus_message_get_args(reply, nullptr, DBUS_TYPE_STRING, &id, DBUS_TYPE_INVALID) && id
+                    ? id
+                    : "";
+        if (reply)
+            dbus_message_unref(reply);
         lastFailure = -1.0;
         return true;
     }
@@ -397,7 +457,8 @@ bool DesktopNotifications::Impl::Connect() {
 }
 
 void DesktopNotifications::Impl::Disconnect() {
-    if (!conn) return;
+    if (!conn)
+        return;
     dbus_connection_close(conn);
     dbus_connection_unref(conn);
     conn = nullptr;
@@ -406,7 +467,8 @@ void DesktopNotifications::Impl::Disconnect() {
 std::string DesktopNotifications::Impl::Issuer() {
     DBusMessage* msg = dbus_message_new_method_call("org.freedesktop.DBus", "/org/freedesktop/DBus",
                                                     "org.freedesktop.DBus", "GetNameOwner");
-    if (!msg) return {};
+    if (!msg)
+        return {};
     const char* name = kService;
     dbus_message_append_args(msg, DBUS_TYPE_STRING, &name, DBUS_TYPE_INVALID);
     DBusMessage* reply = Call(conn, msg, desc.callTimeoutMs);
@@ -414,13 +476,15 @@ std::string DesktopNotifications::Impl::Issuer() {
     std::string issuer;
     if (reply && dbus_message_get_args(reply, nullptr, DBUS_TYPE_STRING, &owner, DBUS_TYPE_INVALID) && owner)
         issuer = busId + " " + owner;
-    if (reply) dbus_message_unref(reply);
+    if (reply)
+        dbus_message_unref(reply);
     return issuer;
 }
 
 uint32_t DesktopNotifications::Impl::Notify(const Pending& p) {
     DBusMessage* msg = dbus_message_new_method_call(kService, kPath, kInterface, "Notify");
-    if (!msg) return 0;
+    if (!msg)
+        return 0;
     const std::string app = SanitizeUtf8(desc.appName);
     const std::string icon = SanitizeUtf8(ResolveIcon(p.smallIcon));
     const std::string image = SanitizeUtf8(ResolveIcon(p.largeIcon));
@@ -455,16 +519,20 @@ uint32_t DesktopNotifications::Impl::Notify(const Pending& p) {
 
     DBusMessage* reply = Call(conn, msg, desc.callTimeoutMs);
     uint32_t id = 0;
-    if (reply && !dbus_message_get_args(reply, nullptr, DBUS_TYPE_UINT32, &id, DBUS_TYPE_INVALID)) id = 0;
-    if (reply) dbus_message_unref(reply);
+    if (reply && !dbus_message_get_args(reply, nullptr, DBUS_TYPE_UINT32, &id, DBUS_TYPE_INVALID))
+        id = 0;
+    if (reply)
+        dbus_message_unref(reply);
     return id;
 }
 
 void DesktopNotifications::Impl::Close(uint32_t id) {
     DBusMessage* msg = dbus_message_new_method_call(kService, kPath, kInterface, "CloseNotification");
-    if (!msg) return;
+    if (!msg)
+        return;
     dbus_message_append_args(msg, DBUS_TYPE_UINT32, &id, DBUS_TYPE_INVALID);
-    if (DBusMessage* reply = Call(conn, msg, desc.callTimeoutMs)) dbus_message_unref(reply);
+    if (DBusMessage* reply = Call(conn, msg, desc.callTimeoutMs))
+        dbus_message_unref(reply);
 }
 
 #else // no libdbus: the package keeps its schedule but shows nothing.
@@ -474,8 +542,12 @@ bool DesktopNotifications::Impl::Connect() {
     return false;
 }
 void DesktopNotifications::Impl::Disconnect() {}
-std::string DesktopNotifications::Impl::Issuer() { return {}; }
-uint32_t DesktopNotifications::Impl::Notify(const Pending&) { return 0; }
+std::string DesktopNotifications::Impl::Issuer() {
+    return {};
+}
+uint32_t DesktopNotifications::Impl::Notify(const Pending&) {
+    return 0;
+}
 void DesktopNotifications::Impl::Close(uint32_t) {}
 
 #endif
@@ -496,7 +568,8 @@ DesktopNotifications::~DesktopNotifications() {
         impl_->stop = true;
     }
     impl_->cv.notify_all();
-    if (impl_->worker.joinable()) impl_->worker.join();
+    if (impl_->worker.joinable())
+        impl_->worker.join();
     impl_->Disconnect();
 }
 
@@ -526,7 +599,8 @@ int DesktopNotifications::SendNotification(const Notification& notification, con
         std::lock_guard lk(impl_->mu);
         p.urgency = 1;
         for (const auto& c : impl_->channels)
-            if (c.Id == channelId && c.Importance <= Importance::Low) p.urgency = 0;
+            if (c.Id == channelId && c.Importance <= Importance::Low)
+                p.urgency = 0;
         p.id = impl_->nextId++;
         auto at = std::upper_bound(impl_->scheduled.begin(), impl_->scheduled.end(), p.due,
                                    [](double due, const Pending& e) { return due < e.due; });
@@ -565,7 +639,8 @@ std::vector<DesktopNotifications::Pending> DesktopNotifications::Scheduled() con
 std::vector<uint32_t> DesktopNotifications::Displayed() const {
     std::lock_guard lk(impl_->mu);
     std::vector<uint32_t> ids;
-    for (const Shown& s : impl_->displayed) ids.push_back(s.id);
+    for (const Shown& s : impl_->displayed)
+        ids.push_back(s.id);
     return ids;
 }
 
@@ -576,6 +651,8 @@ bool DesktopNotifications::WaitIdle(std::chrono::milliseconds timeout) const {
     });
 }
 
-const std::string& DesktopNotifications::BusAddress() const { return impl_->address; }
+const std::string& DesktopNotifications::BusAddress() const {
+    return impl_->address;
+}
 
 } // namespace Tessary::Notifications

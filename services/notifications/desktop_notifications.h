@@ -34,9 +34,9 @@
 namespace Tessary::Notifications {
 
 struct DesktopNotificationsDesc {
-    std::filesystem::path directory;     // where the schedule file lives; empty: not kept
-    std::string busAddress;              // empty: the session bus of the environment
-    int callTimeoutMs = 250;             // bound of every bus call
+    std::filesystem::path directory; // where the schedule file lives; empty: not kept
+    std::string busAddress;          // empty: the session bus of the environment
+    int callTimeoutMs = 250;         // bound of every bus call
     std::string appName = "Glacimel";
     // "<iconDirectory>/<icon>.png" is sent as a file address when it exists; otherwise the
     // icon passes as an icon-theme name.
@@ -53,8 +53,8 @@ public:
         std::string channelId;
         std::string title;
         std::string text;
-        double due = 0.0;   // system-clock seconds since the epoch
-        int urgency = 1;    // the service's 0 low, 1 normal
+        double due = 0.0; // system-clock seconds since the epoch
+        int urgency = 1;  // the service's 0 low, 1 normal
         bool autoCancel = false;
         std::optional<std::string> smallIcon;
         std::optional<std::string> largeIcon;

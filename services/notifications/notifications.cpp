@@ -18,7 +18,8 @@ void RecordingNotificationPackage::RegisterNotificationChannel(const Notificatio
     channels.push_back(channel);
 }
 
-int RecordingNotificationPackage::SendNotification(const Notification& notification, const std::string& channelId) {
+int RecordingNotificationPackage::SendNotification(const Notification& notification,
+                                                   const std::string& channelId) {
     calls.push_back("Send");
     Sent s{nextId_++, notification, channelId};
     sent.push_back(s);
@@ -58,19 +59,23 @@ NotificationChannel Android::Channel() {
 
 Android::Android(std::shared_ptr<INotificationPackage> package) : package_(std::move(package)) {
     assert(package_ && "Handlers::Android needs a package");
-    if (!package_) package_ = std::make_shared<RecordingNotificationPackage>();
+    if (!package_)
+        package_ = std::make_shared<RecordingNotificationPackage>();
     package_->RegisterNotificationChannel(Channel());
 }
 
-std::string Android::SendNotification(const std::string& title, const std::string& message, const eng::DateTime& time,
-                                      const std::string& smallIcon, const std::string& largeIcon) {
+std::string Android::SendNotification(const std::string& title, const std::string& message,
+                                      const eng::DateTime& time, const std::string& smallIcon,
+                                      const std::string& largeIcon) {
     Notification n;
     n.Title = title;
     n.Text = message;
     n.FireTime = time;
     n.AutoCancel = true;
-    if (!smallIcon.empty()) n.SmallIcon = smallIcon;
-    if (!largeIcon.empty()) n.LargeIcon = largeIcon;
+    if (!smallIcon.empty())
+        n.SmallIcon = smallIcon;
+    if (!largeIcon.empty())
+        n.LargeIcon = largeIcon;
     return std::to_string(package_->SendNotification(n, kChannelId));
 }
 
@@ -79,8 +84,12 @@ void Android::CancelAllNotifications() {
     ClearScheduledNotifications();
 }
 
-void Android::ClearDisplayedNotifications() { package_->CancelAllDisplayedNotifications(); }
-void Android::ClearScheduledNotifications() { package_->CancelAllScheduledNotifications(); }
+void Android::ClearDisplayedNotifications() {
+    package_->CancelAllDisplayedNotifications();
+}
+void Android::ClearScheduledNotifications() {
+    package_->CancelAllScheduledNotifications();
+}
 
 } // namespace Handlers
 
@@ -119,7 +128,8 @@ std::string NotificationsManager::SendNotification(const std::string& title, con
 }
 
 void NotificationsManager::CancelAllNotifications() {
-    if (INotificationHandler* h = Handler()) h->CancelAllNotifications();
+    if (INotificationHandler* h = Handler())
+        h->CancelAllNotifications();
 }
 
 } // namespace Tessary::Notifications

@@ -94,8 +94,9 @@ public:
     virtual ~INotificationHandler() = default;
     // Schedules a notification for time; answers its id as text. Empty icon names leave
     // that icon to the service's default.
-    virtual std::string SendNotification(const std::string& title, const std::string& message, const eng::DateTime& time,
-                                         const std::string& smallIcon, const std::string& largeIcon) = 0;
+    virtual std::string SendNotification(const std::string& title, const std::string& message,
+                                         const eng::DateTime& time, const std::string& smallIcon,
+                                         const std::string& largeIcon) = 0;
     // Removes the displayed notifications, then the scheduled ones.
     virtual void CancelAllNotifications() = 0;
 };
@@ -112,8 +113,9 @@ public:
 
     explicit Android(std::shared_ptr<INotificationPackage> package);
 
-    std::string SendNotification(const std::string& title, const std::string& message, const eng::DateTime& time,
-                                 const std::string& smallIcon, const std::string& largeIcon) override;
+    std::string SendNotification(const std::string& title, const std::string& message,
+                                 const eng::DateTime& time, const std::string& smallIcon,
+                                 const std::string& largeIcon) override;
     void CancelAllNotifications() override;
     void ClearDisplayedNotifications();
     void ClearScheduledNotifications();
@@ -129,8 +131,9 @@ private:
 class NotificationsManager {
 public:
     // Forwards to the handler; its id, or "" when there is no handler.
-    static std::string SendNotification(const std::string& title, const std::string& message, const eng::DateTime& time,
-                                        const std::string& smallIcon, const std::string& largeIcon);
+    static std::string SendNotification(const std::string& title, const std::string& message,
+                                        const eng::DateTime& time, const std::string& smallIcon,
+                                        const std::string& largeIcon);
     // Forwards when there is a handler.
     static void CancelAllNotifications();
 

@@ -14,13 +14,15 @@ void RateUsHelper::RateUsPopup(bool shouldShowPreRateUs) {
             return;
         }
         // A missing screen must not cost the player the prompt itself.
-        eng::Debug::LogWarning("RateUsHelper: no prefab " + kPreRateUsPrefab + "; asking without the pre-prompt");
+        eng::Debug::LogWarning("RateUsHelper: no prefab " + kPreRateUsPrefab +
+                               "; asking without the pre-prompt");
     }
     RateUsPopupShow();
 }
 
 void RateUsHelper::RateUsPopupShow() {
-    if (eng::PlayerPrefs::HasKey(RATE_US_POPUP_SHOWN)) return;
+    if (eng::PlayerPrefs::HasKey(RATE_US_POPUP_SHOWN))
+        return;
     CrashReportController::Send("RateUsHelper:: RateUsPopupShow -> CALL: PublisherSdk.ShowRatingPopup");
     Services::OutsideServices::Prompts().ShowRatingPopup();
     // Every write of the store is durable at once: the mark survives a crash right after.
@@ -66,7 +68,8 @@ void PreRateUsHelper::RegisterDefaultPrefab() {
         text->color = eng::Color::FromHex("#3A2C4A");
 
         eng::GameObject* ok = eng::GameObject::Create<RectTransform>("OK", panel->transform());
-        RectTransform::Of(ok->transform())->SetLayout({0.5f, 0.0f}, {0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 70.0f}, {640.0f, 180.0f});
+        RectTransform::Of(ok->transform())
+            ->SetLayout({0.5f, 0.0f}, {0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 70.0f}, {640.0f, 180.0f});
         auto* face = ok->AddComponent<Image>();
         face->color = eng::Color::FromHex("#FF5C93");
         face->cornerRadius = 44.0f;
@@ -74,7 +77,8 @@ void PreRateUsHelper::RegisterDefaultPrefab() {
         auto* button = ok->AddComponent<Button>();
         eng::Ref<PreRateUsHelper> self(helper);
         button->onClick.Add([self] {
-            if (self) self->ClosePreRateUsPopup();
+            if (self)
+                self->ClosePreRateUsPopup();
         });
         eng::GameObject* label = eng::GameObject::Create<RectTransform>("Label", ok->transform());
         RectTransform::Of(label->transform())->SetStretch();

@@ -34,8 +34,10 @@ int MusicRequests::Subscribe(Handler handler) {
 void MusicRequests::Unsubscribe(int id) {
     Hub& h = H();
     for (Entry& e : h.entries)
-        if (e.id == id) e.handler = nullptr;
-    if (h.depth == 0) Compact(h);
+        if (e.id == id)
+            e.handler = nullptr;
+    if (h.depth == 0)
+        Compact(h);
 }
 
 void MusicRequests::Raise(bool shouldPauseGameMusic) {
@@ -43,17 +45,20 @@ void MusicRequests::Raise(bool shouldPauseGameMusic) {
     ++h.depth;
     const size_t n = h.entries.size();
     for (size_t i = 0; i < n; ++i) {
-        if (!h.entries[i].handler) continue;
+        if (!h.entries[i].handler)
+            continue;
         Handler copy = h.entries[i].handler; // survives its own removal
         copy(shouldPauseGameMusic);
     }
-    if (--h.depth == 0) Compact(h);
+    if (--h.depth == 0)
+        Compact(h);
 }
 
 int MusicRequests::SubscriberCount() {
     int n = 0;
     for (const Entry& e : H().entries)
-        if (e.handler) ++n;
+        if (e.handler)
+            ++n;
     return n;
 }
 

@@ -10,10 +10,14 @@ namespace sdk {
 
 std::string ConsentStateName(ConsentState state) {
     switch (state) {
-    case ConsentState::Unknown: return "Unknown";
-    case ConsentState::Accepted: return "Accepted";
-    case ConsentState::Declined: return "Declined";
-    case ConsentState::NotApplicable: return "NotApplicable";
+    case ConsentState::Unknown:
+        return "Unknown";
+    case ConsentState::Accepted:
+        return "Accepted";
+    case ConsentState::Declined:
+        return "Declined";
+    case ConsentState::NotApplicable:
+        return "NotApplicable";
     }
     return std::to_string(static_cast<int>(state));
 }
@@ -41,8 +45,8 @@ void PublisherPrompts::SetConsentState(ConsentState state) {
         std::lock_guard lock(mutex_);
         consent_ = state;
     }
-    log_->Emit(MakePublisherRecord("consent", "SetConsentState", std::nullopt, {{"state", ConsentStateName(state)}},
-                                   nullptr));
+    log_->Emit(MakePublisherRecord("consent", "SetConsentState", std::nullopt,
+                                   {{"state", ConsentStateName(state)}}, nullptr));
 }
 
 void PublisherPrompts::ShowPrivacySettings() {

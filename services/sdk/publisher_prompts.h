@@ -69,8 +69,9 @@ private:
 // The fake: a PublisherPrompts over its own RecordingSink (or one shared with the other fakes).
 class RecordingPublisherPrompts final : public PublisherPrompts {
 public:
-    explicit RecordingPublisherPrompts(std::shared_ptr<RecordingSink> sink = std::make_shared<RecordingSink>(),
-                                       ConsentState initial = ConsentState::Unknown)
+    explicit RecordingPublisherPrompts(
+        std::shared_ptr<RecordingSink> sink = std::make_shared<RecordingSink>(),
+        ConsentState initial = ConsentState::Unknown)
         : PublisherPrompts(sink, initial), sink_(std::move(sink)) {}
     // Every record of the sink so far, in call order (the other halves' too when shared).
     std::vector<Record> Records() const { return sink_->Records(); }

@@ -14,7 +14,8 @@ void CoinEffect::Show(eng::ui::RectTransform* source, int numberOfCoins, float e
         _endPoint = {p.x, p.y};
     }
     DestroyCoins();
-    if (_item) _item->SetActive(false);
+    if (_item)
+        _item->SetActive(false);
     _timer = 0.0f;
     _numberOfCoins = numberOfCoins;
     _effectTime = effectTime;
@@ -26,15 +27,18 @@ void CoinEffect::Update() {
     const float half = _effectTime * 0.5f;
     for (auto& [coin, age] : _children) {
         age += dt;
-        if (!coin) continue;
+        if (!coin)
+            continue;
         const float t = half > 0.0f ? age / half : 1.0f;
         const eng::Vector2 at = _startPoint + (_endPoint - _startPoint) * eng::Mathf::Clamp01(t);
         coin->transform()->SetPosition({at.x, at.y, 0.0f});
-        if (t >= 1.0f) coin->SetActive(false);
+        if (t >= 1.0f)
+            coin->SetActive(false);
     }
     if (static_cast<int>(_children.size()) >= _numberOfCoins) {
         for (const auto& [coin, age] : _children)
-            if (coin && coin->activeSelf()) return;
+            if (coin && coin->activeSelf())
+                return;
         DestroyCoins();
         gameObject()->SetActive(false);
         return;
@@ -59,7 +63,8 @@ void CoinEffect::OnDisable() {
 }
 
 eng::GameObject* CoinEffect::Spawn() {
-    if (!_item) return nullptr;
+    if (!_item)
+        return nullptr;
     eng::Transform* parent = _item->transform()->parent();
     eng::GameObject* coin = nullptr;
     if (_item->factory()) {
@@ -68,7 +73,8 @@ eng::GameObject* CoinEffect::Spawn() {
         coin = eng::GameObject::Create<eng::ui::RectTransform>("Coin", parent);
         auto* from = eng::ui::RectTransform::Of(_item->transform());
         auto* to = eng::ui::RectTransform::Of(coin->transform());
-        if (from && to) to->SetSizeDelta(from->sizeDelta());
+        if (from && to)
+            to->SetSizeDelta(from->sizeDelta());
         if (auto* image = _item->GetComponent<eng::ui::Image>()) {
             auto* copy = coin->AddComponent<eng::ui::Image>();
             copy->sprite = image->sprite;
@@ -80,13 +86,15 @@ eng::GameObject* CoinEffect::Spawn() {
             copy->raycastTarget = false;
         }
     }
-    if (coin) coin->SetActive(true);
+    if (coin)
+        coin->SetActive(true);
     return coin;
 }
 
 void CoinEffect::DestroyCoins() {
     for (auto& [coin, age] : _children)
-        if (coin) eng::Object::Destroy(coin.get());
+        if (coin)
+            eng::Object::Destroy(coin.get());
     _children.clear();
 }
 

@@ -21,9 +21,17 @@ void ConstantText::Refresh() {
 
 namespace Tessary::HyperCasual::Template {
 
-std::string CoinText::GetValue() const { return _prefix + FormatN0(Currency::Coins()); }
-std::string GemText::GetValue() const { return _prefix + FormatN0(Currency::Gems()); }
-std::string LevelText::GetValue() const { return fmt::format("{}{}", _prefix, GameData::Level() - 1); }
-std::string VersionText::GetValue() const { return _prefix + GameData::Version(); }
+std::string CoinText::GetValue() const {
+    return _prefix + FormatN0(Currency::Coins());
+}
+std::string GemText::GetValue() const {
+    return _prefix + FormatN0(Currency::Gems());
+}
+std::string LevelText::GetValue() const {
+    return fmt::format("{}{}", _prefix, GameData::Level() - 1);
+}
+std::string VersionText::GetValue() const {
+    return _prefix + GameData::Version();
+}
 
 } // namespace Tessary::HyperCasual::Template

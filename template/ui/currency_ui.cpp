@@ -7,25 +7,37 @@ namespace Tessary::HyperCasual::Template {
 
 void CurrencyUI::Refresh() {
     for (const auto& coin : _coins)
-        if (coin) coin->Refresh();
-    if (_gems) _gems->Refresh();
+        if (coin)
+            coin->Refresh();
+    if (_gems)
+        _gems->Refresh();
 }
 
-void CurrencyUI::Open() { gameObject()->SetActive(true); }
-void CurrencyUI::Close() { gameObject()->SetActive(false); }
-bool CurrencyUI::IsOpen() const { return gameObject()->activeInHierarchy(); }
+void CurrencyUI::Open() {
+    gameObject()->SetActive(true);
+}
+void CurrencyUI::Close() {
+    gameObject()->SetActive(false);
+}
+bool CurrencyUI::IsOpen() const {
+    return gameObject()->activeInHierarchy();
+}
 
 void ThanksUI::Open() {
     Currency::ChangeCoin(kCoins);
     gameObject()->SetActive(true);
-    if (_coinEffect) _coinEffect->Show(_effectSource.get(), 10, 1.0f);
+    if (_coinEffect)
+        _coinEffect->Show(_effectSource.get(), 10, 1.0f);
 }
 
 void ThanksUI::Close() {
-    if (IsOpen()) RateUsHelper::RateUsPopup(false);
+    if (IsOpen())
+        RateUsHelper::RateUsPopup(false);
     gameObject()->SetActive(false);
 }
 
-bool ThanksUI::IsOpen() const { return gameObject()->activeInHierarchy(); }
+bool ThanksUI::IsOpen() const {
+    return gameObject()->activeInHierarchy();
+}
 
 } // namespace Tessary::HyperCasual::Template

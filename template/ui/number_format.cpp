@@ -19,7 +19,8 @@ std::locale FromEnvironment() {
     try {
         std::locale user("");
         const auto& punct = std::use_facet<std::numpunct<char>>(user);
-        if (!punct.grouping().empty() && punct.grouping()[0] > 0) return user;
+        if (!punct.grouping().empty() && punct.grouping()[0] > 0)
+            return user;
     } catch (const std::exception&) {
         // LANG names a locale that is not installed: fall through to the invariant one.
     }
@@ -33,16 +34,23 @@ std::optional<std::locale>& Current() {
 
 } // namespace
 
-std::locale InvariantNumberLocale() { return std::locale(std::locale::classic(), new InvariantPunct); }
+std::locale InvariantNumberLocale() {
+    return std::locale(std::locale::classic(), new InvariantPunct);
+}
 
 const std::locale& NumberLocale() {
     auto& l = Current();
-    if (!l) l = FromEnvironment();
+    if (!l)
+        l = FromEnvironment();
     return *l;
 }
 
-void SetNumberLocale(const std::locale& locale) { Current() = locale; }
+void SetNumberLocale(const std::locale& locale) {
+    Current() = locale;
+}
 
-std::string FormatN0(long long value) { return fmt::format(NumberLocale(), "{:L}", value); }
+std::string FormatN0(long long value) {
+    return fmt::format(NumberLocale(), "{:L}", value);
+}
 
 } // namespace Tessary::HyperCasual

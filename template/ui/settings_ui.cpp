@@ -8,8 +8,12 @@
 
 namespace Tessary::HyperCasual {
 
-void SettingsMenu::ToggleHaptics() { ToggleHaptics(!Settings::Haptics()); }
-void SettingsMenu::ToggleSound() { ToggleSound(!Settings::Sound()); }
+void SettingsMenu::ToggleHaptics() {
+    ToggleHaptics(!Settings::Haptics());
+}
+void SettingsMenu::ToggleSound() {
+    ToggleSound(!Settings::Sound());
+}
 
 } // namespace Tessary::HyperCasual
 
@@ -20,23 +24,30 @@ const eng::Color kOnText = eng::Color::White();
 const eng::Color kOffText{0.5f, 0.5f, 0.5f, 1.0f};
 
 void SetShown(const eng::Ref<eng::GameObject>& go, bool shown) {
-    if (go) go->SetActive(shown);
+    if (go)
+        go->SetActive(shown);
 }
 } // namespace
 
 void SettingsUI::Init() {
-    if (_haptics) _hapticsText = _haptics->gameObject()->GetComponentInChildren<eng::ui::Text>(true);
-    if (_sound) _soundText = _sound->gameObject()->GetComponentInChildren<eng::ui::Text>(true);
-    if (_haptics) _haptics->SetIsOn(Settings::Haptics());
-    if (_sound) _sound->SetIsOn(Settings::Sound());
+    if (_haptics)
+        _hapticsText = _haptics->gameObject()->GetComponentInChildren<eng::ui::Text>(true);
+    if (_sound)
+        _soundText = _sound->gameObject()->GetComponentInChildren<eng::ui::Text>(true);
+    if (_haptics)
+        _haptics->SetIsOn(Settings::Haptics());
+    if (_sound)
+        _sound->SetIsOn(Settings::Sound());
     _UpdateUI();
     Close();
 }
 
 void SettingsUI::Toggle() {
     AudioEffects::PlayButtonPress();
-    if (IsOpen()) Close();
-    else Open();
+    if (IsOpen())
+        Close();
+    else
+        Open();
 }
 
 void SettingsUI::Open() {
@@ -44,9 +55,15 @@ void SettingsUI::Open() {
     gameObject()->SetActive(true);
 }
 
-void SettingsUI::Close() { gameObject()->SetActive(false); }
-void SettingsUI::Hide() { gameObject()->SetActive(false); }
-bool SettingsUI::IsOpen() const { return gameObject()->activeInHierarchy(); }
+void SettingsUI::Close() {
+    gameObject()->SetActive(false);
+}
+void SettingsUI::Hide() {
+    gameObject()->SetActive(false);
+}
+bool SettingsUI::IsOpen() const {
+    return gameObject()->activeInHierarchy();
+}
 
 void SettingsUI::ToggleHaptics(bool isOn) {
     AudioEffects::PlayButtonPress();
@@ -82,7 +99,8 @@ void SettingsUI::_UpdateUI() {
 
 bool SettingsUI::ShouldShowPrivacySettings() {
     const sdk::ConsentState state = Services::OutsideServices::Prompts().GetConsentState();
-    CrashReportController::Send("SettingsUI:: ShouldShowPrivacySettings: currentConsent = " + sdk::ConsentStateName(state));
+    CrashReportController::Send("SettingsUI:: ShouldShowPrivacySettings: currentConsent = " +
+                                sdk::ConsentStateName(state));
     const int value = static_cast<int>(state);
     if (value == 1 || value == 2) {
         CrashReportController::Send("SettingsUI:: ShouldShowPrivacySettings: RETURN TRUE");
@@ -99,12 +117,14 @@ void SettingsUI::PrivacySettings() {
 
 void SettingsUI::PrivacyPolicy() {
     CrashReportController::Send("SettingsUI:: PrivacySettings -> OPEN: PrivacyPolicy");
-    if (PublisherPages::OpenUrl) PublisherPages::OpenUrl(PublisherPages::PrivacyPolicyUrl);
+    if (PublisherPages::OpenUrl)
+        PublisherPages::OpenUrl(PublisherPages::PrivacyPolicyUrl);
 }
 
 void SettingsUI::Terms() {
     CrashReportController::Send("SettingsUI:: PrivacySettings -> OPEN: TermsOfUse");
-    if (PublisherPages::OpenUrl) PublisherPages::OpenUrl(PublisherPages::TermsOfUseUrl);
+    if (PublisherPages::OpenUrl)
+        PublisherPages::OpenUrl(PublisherPages::TermsOfUseUrl);
 }
 
 } // namespace Tessary::HyperCasual::Template

@@ -3,7 +3,8 @@
 namespace Tessary::HyperCasual {
 
 void ColorToggle::Awake() {
-    if (!_source) _source = GetComponent<eng::ui::Image>();
+    if (!_source)
+        _source = GetComponent<eng::ui::Image>();
     Show(0.0f);
 }
 
@@ -19,12 +20,15 @@ void ColorToggle::OnPointerClick(eng::ui::PointerEventData&) {
 
 void ColorToggle::Show(float seconds) {
     // The tint fades on unscaled time, alpha included, whatever the game's time scale.
-    if (_source) _source->CrossFadeColor(_isOn ? _on : _off, seconds);
+    if (_source)
+        _source->CrossFadeColor(_isOn ? _on : _off, seconds);
 }
 
 void IconToggle::Awake() {
-    if (!_source) _source = GetComponent<eng::ui::Image>();
-    if (!_on && _source) _on = _source->sprite;
+    if (!_source)
+        _source = GetComponent<eng::ui::Image>();
+    if (!_on && _source)
+        _on = _source->sprite;
     Show();
 }
 
@@ -39,9 +43,11 @@ void IconToggle::OnPointerClick(eng::ui::PointerEventData&) {
 }
 
 void IconToggle::Show() {
-    if (!_source) return;
+    if (!_source)
+        return;
     const std::optional<eng::ui::Sprite>& picture = _isOn ? _on : _off;
-    if (picture) _source->sprite = *picture;
+    if (picture)
+        _source->sprite = *picture;
 }
 
 } // namespace Tessary::HyperCasual

@@ -178,9 +178,15 @@ TEST_F(AudioManagerTest, ChannelsSetWithTheSceneAreUsedAndKept) {
 
 TEST_F(AudioManagerTest, TableFieldsPlayTheClipsTheTableNames) {
     const Template::AudioData& a = Template::DataFiles::AudioData();
-    const std::pair<const char*, std::string> fields[] = {
-        {"ButtonPress", a.ButtonPress}, {"Win", a.Win},   {"Win2", a.Win2}, {"Lose", a.Lose},     {"Claim", a.Claim},
-        {"Next", a.Next},               {"Woosh", a.Woosh}, {"Done", a.Done}, {"CapPop", a.CapPop}};
+    const std::pair<const char*, std::string> fields[] = {{"ButtonPress", a.ButtonPress},
+                                                          {"Win", a.Win},
+                                                          {"Win2", a.Win2},
+                                                          {"Lose", a.Lose},
+                                                          {"Claim", a.Claim},
+                                                          {"Next", a.Next},
+                                                          {"Woosh", a.Woosh},
+                                                          {"Done", a.Done},
+                                                          {"CapPop", a.CapPop}};
     for (const auto& [field, named] : fields) {
         EXPECT_TRUE(AudioEffects::TableClip(field)) << field;
         EXPECT_EQ(AudioEffects::TableClip(field), AudioClips::Get(named.empty() ? field : named)) << field;
@@ -195,9 +201,9 @@ TEST_F(AudioManagerTest, WithoutATableEachFieldFallsBackToItsStandardClip) {
         const char* field;
         const char* clip;
     };
-    const Case cases[] = {{"ButtonPress", "button"}, {"Win", "win"},   {"Win2", "win"},   {"Lose", "lose"},
-                          {"Claim", "claim"},        {"Next", "next"}, {"Woosh", "next"}, {"Done", "done"},
-                          {"CapPop", "cap_pop"}};
+    const Case cases[] = {{"ButtonPress", "button"}, {"Win", "win"},     {"Win2", "win"},
+                          {"Lose", "lose"},          {"Claim", "claim"}, {"Next", "next"},
+                          {"Woosh", "next"},         {"Done", "done"},   {"CapPop", "cap_pop"}};
     for (const Case& c : cases) {
         EXPECT_TRUE(AudioEffects::TableClip(c.field)) << c.field;
         EXPECT_EQ(AudioEffects::TableClip(c.field), AudioClips::Get(c.clip)) << c.field;

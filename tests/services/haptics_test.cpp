@@ -1,4 +1,5 @@
 // Haptics: the eleven pulses, the switch and device gates, and the rumble patterns.
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -67,30 +68,34 @@ TEST_F(HapticsTest, EachOperationPlaysItsOwnPulse) {
 
 TEST_F(HapticsTest, SwitchOffSilencesAllElevenAndOnBringsThemBack) {
     Settings::ChangeHaptics(false);
-    for (const Pulse& p : Pulses()) p.play();
+    for (const Pulse& p : Pulses())
+        p.play();
     EXPECT_TRUE(device->calls.empty());
     Settings::ChangeHaptics(true);
-    for (const Pulse& p : Pulses()) p.play();
+    for (const Pulse& p : Pulses())
+        p.play();
     EXPECT_EQ(device->calls.size(), 11u);
 }
 
 TEST_F(HapticsTest, DeviceWithoutHapticsGetsNoCalls) {
     device->supported = false;
-    for (const Pulse& p : Pulses()) p.play();
+    for (const Pulse& p : Pulses())
+        p.play();
     EXPECT_TRUE(device->calls.empty());
 }
 
 TEST_F(HapticsTest, NoDeviceChosenIsASilentNullDevice) {
     Haptics::UseDevice(nullptr);
     EXPECT_FALSE(Haptics::Device().Supported());
-    for (const Pulse& p : Pulses()) p.play(); // nothing to observe but that nothing breaks
+    for (const Pulse& p : Pulses())
+        p.play(); // nothing to observe but that nothing breaks
     EXPECT_TRUE(device->calls.empty());
 }
 
 TEST(RumblePatterns, EveryPulseIsAudibleOnTheMotorsAndWithinRange) {
     using K = eng::HapticKind;
-    for (K k : {K::Selection, K::Success, K::Warning, K::Failure, K::LightImpact, K::MediumImpact, K::HeavyImpact,
-                K::RigidImpact, K::SoftImpact}) {
+    for (K k : {K::Selection, K::Success, K::Warning, K::Failure, K::LightImpact, K::MediumImpact,
+                K::HeavyImpact, K::RigidImpact, K::SoftImpact}) {
         const eng::RumblePattern p = eng::RumbleFor(k);
         EXPECT_GT(p.milliseconds, 0u) << eng::HapticKindName(k);
         EXPECT_GT(p.low + p.high, 0.0f) << eng::HapticKindName(k);
@@ -112,6 +117,26 @@ TEST(RumblePatterns, TransientSplitsIntensityBySharpnessAndClampsBoth) {
     EXPECT_FLOAT_EQ(wild.high, 0.0f);
     const eng::RumblePattern none = eng::RumbleForTransient(-1.0f, 0.5f);
     EXPECT_FLOAT_EQ(none.low + none.high, 0.0f);
+}
+
+} // namespace
+
+namespace {
+
+// Whatever hardware the machine has, the SDL device answers at once and never throws;
+// without a rumble device it is a silent one.
+TEST(SdlHaptics, CreatesQueriesAndPlaysWithoutHardwareWithinAMoment) {
+    const auto start = std::chrono::steady_clock::now();
+    {
+        std::unique_ptr<eng::HapticsDevice> sdl = eng::CreateSdlHapticsDevice();
+        ASSERT_NE(sdl, nullptr);
+        const bool supported = sdl->Supported();
+        EXPECT_EQ(sdl->Supported(), supported) << "a second query within the rescan interval agrees";
+        sdl->Play(eng::HapticKind::Success);
+        sdl->Vibrate();
+        sdl->Transient(0.5f, 0.5f);
+    }
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 2.0);
 }
 
 } // namespace

@@ -42,7 +42,8 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-Notification Reminder(const std::string& title, double inSeconds, std::optional<std::string> small = "icon_small",
+Notification Reminder(const std::string& title, double inSeconds,
+                      std::optional<std::string> small = "icon_small",
                       std::optional<std::string> large = "icon_large") {
     Notification n;
     n.Title = title;
@@ -57,13 +58,16 @@ Notification Reminder(const std::string& title, double inSeconds, std::optional<
 bool WaitUntil(const std::function<bool()>& pred, std::chrono::milliseconds timeout) {
     const auto end = Clock::now() + timeout;
     while (Clock::now() < end) {
-        if (pred()) return true;
+        if (pred())
+            return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return pred();
 }
 
-double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+double Seconds(Clock::time_point since) {
+    return std::chrono::duration<double>(Clock::now() - since).count();
+}
 
 // Messages the package logs (from its own thread too).
 class LogCapture {
@@ -78,7 +82,8 @@ public:
     bool Has(const std::string& needle) const {
         std::lock_guard lock(mu_);
         for (const auto& l : lines_)
-            if (l.find(needle) != std::string::npos) return true;
+            if (l.find(needle) != std::string::npos)
+                return true;
         return false;
     }
 
@@ -126,7 +131,8 @@ TEST(SanitizeUtf8, KeepsValidTextAndReplacesEveryBadSequence) {
         {"beyond \xF4\x90\x80\x80", "beyond " + r + r + r + r},
         {std::string("nul\0inside", 10), "nul" + r + "inside"},
     };
-    for (const Case& c : cases) EXPECT_EQ(SanitizeUtf8(c.in), c.out) << c.in;
+    for (const Case& c : cases)
+        EXPECT_EQ(SanitizeUtf8(c.in), c.out) << c.in;
 }
 
 TEST(DesktopNotificationsAddress, NeverAutolaunchesAndFindsNoBusWithoutOne) {
@@ -146,8 +152,10 @@ TEST(DesktopNotificationsAddress, NeverAutolaunchesAndFindsNoBusWithoutOne) {
         DesktopNotifications n({});
         EXPECT_EQ(n.BusAddress(), "");
     }
-    if (saved) setenv("DBUS_SESSION_BUS_ADDRESS", keep.c_str(), 1);
-    if (savedRuntime) setenv("XDG_RUNTIME_DIR", keepRuntime.c_str(), 1);
+    if (saved)
+        setenv("DBUS_SESSION_BUS_ADDRESS", keep.c_str(), 1);
+    if (savedRuntime)
+        setenv("XDG_RUNTIME_DIR", keepRuntime.c_str(), 1);
 }
 
 TEST(DesktopNotificationsDegraded, WithoutABusDueNotificationsAreDroppedQuietly) {
@@ -155,7 +163,8 @@ TEST(DesktopNotificationsDegraded, WithoutABusDueNotificationsAreDroppedQuietly)
     LogCapture log;
     const auto start = Clock::now();
     {
-        DesktopNotifications n({.directory = dir.Path(), .busAddress = "unix:path=" + (dir.Path() / "none").string()});
+        DesktopNotifications n(
+            {.directory = dir.Path(), .busAddress = "unix:path=" + (dir.Path() / "none").string()});
         EXPECT_EQ(n.SendNotification(Reminder("Soon", 0.05), "notifications"), 1);
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         EXPECT_TRUE(n.WaitIdle(std::chrono::seconds(2)));
@@ -171,7 +180,8 @@ TEST(DesktopNotificationsDegraded, WithoutABusDueNotificationsAreDroppedQuietly)
 TEST(DesktopNotificationsDegraded, ABusThatNeverAnswersCostsAtMostTheCallTimeout) {
     sdk_test::ScratchDir dir;
     SilentSocket silent(dir.Path() / "silent");
-    const DesktopNotificationsDesc desc{.directory = dir.Path(), .busAddress = silent.Address(), .callTimeoutMs = 200};
+    const DesktopNotificationsDesc desc{
+        .directory = dir.Path(), .busAddress = silent.Address(), .callTimeoutMs = 200};
     {
         DesktopNotifications n(desc);
         const auto sent = Clock::now();
@@ -197,7 +207,9 @@ TEST(DesktopNotificationsSchedule, IsKeptAcrossRunsWithIdsThatKeepCounting) {
     {
         DesktopNotifications n(desc);
         EXPECT_EQ(n.SendNotification(Reminder("Tomorrow", 86400.0), "notifications"), 1);
-        EXPECT_EQ(n.SendNotification(Reminder("In an hour", 3600.0, std::nullopt, std::nullopt), "notifications"), 2);
+        EXPECT_EQ(
+            n.SendNotification(Reminder("In an hour", 3600.0, std::nullopt, std::nullopt), "notifications"),
+            2);
     }
     {
         DesktopNotifications n(desc);
@@ -217,13 +229,15 @@ TEST(DesktopNotificationsSchedule, IsKeptAcrossRunsWithIdsThatKeepCounting) {
 
 TEST(DesktopNotificationsSchedule, NotificationsThatFellDueWhileClosedAreDropped) {
     sdk_test::ScratchDir dir;
-    const double now = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
-    nlohmann::json file = {{"version", 1},
-                           {"nextId", 3},
-                           {"scheduled",
-                            {{{"id", 1}, {"channel", "notifications"}, {"title", "Missed"}, {"due", now - 60.0}},
-                             {{"id", 2}, {"channel", "notifications"}, {"title", "Coming"}, {"due", now + 3600.0}}}},
-                           {"displayed", nlohmann::json::array()}};
+    const double now =
+        std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+    nlohmann::json file = {
+        {"version", 1},
+        {"nextId", 3},
+        {"scheduled",
+         {{{"id", 1}, {"channel", "notifications"}, {"title", "Missed"}, {"due", now - 60.0}},
+          {{"id", 2}, {"channel", "notifications"}, {"title", "Coming"}, {"due", now + 3600.0}}}},
+        {"displayed", nlohmann::json::array()}};
     std::ofstream(dir.Path() / DesktopNotifications::kScheduleFileName) << file.dump();
     DesktopNotifications n({.directory = dir.Path(), .busAddress = "unix:path=/nonexistent/bus"});
     const auto s = n.Scheduled();
@@ -248,15 +262,18 @@ class PrivateBus {
 public:
     explicit PrivateBus(const std::filesystem::path& dir) {
         int out[2] = {-1, -1};
-        if (::pipe(out) != 0) return;
+        if (::pipe(out) != 0)
+            return;
         const std::string listen = "--address=unix:path=" + (dir / "bus").string();
-        const char* argv[] = {"dbus-daemon", "--session", "--nofork", "--print-address=1", listen.c_str(), nullptr};
+        const char* argv[] = {"dbus-daemon",       "--session",    "--nofork",
+                              "--print-address=1", listen.c_str(), nullptr};
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, out[1], 1);
         posix_spawn_file_actions_addclose(&actions, out[0]);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        const int rc = posix_spawnp(&pid_, "dbus-daemon", &actions, nullptr, const_cast<char* const*>(argv), environ);
+        const int rc =
+            posix_spawnp(&pid_, "dbus-daemon", &actions, nullptr, const_cast<char* const*>(argv), environ);
         posix_spawn_file_actions_destroy(&actions);
         ::close(out[1]);
         if (rc != 0) {
@@ -269,14 +286,17 @@ public:
         pollfd p{out[0], POLLIN, 0};
         const auto end = Clock::now() + std::chrono::seconds(5);
         while (line.find('\n') == std::string::npos && Clock::now() < end) {
-            if (::poll(&p, 1, 100) <= 0) continue;
+            if (::poll(&p, 1, 100) <= 0)
+                continue;
             char buf[256];
             const ssize_t n = ::read(out[0], buf, sizeof(buf));
-            if (n <= 0) break;
+            if (n <= 0)
+                break;
             line.append(buf, static_cast<size_t>(n));
         }
         ::close(out[0]);
-        if (auto nl = line.find('\n'); nl != std::string::npos) address_ = line.substr(0, nl);
+        if (auto nl = line.find('\n'); nl != std::string::npos)
+            address_ = line.substr(0, nl);
     }
     ~PrivateBus() {
         if (pid_ > 0) {
@@ -307,8 +327,8 @@ public:
         dbus_error_init(&err);
         conn_ = dbus_connection_open_private(address.c_str(), &err);
         if (!conn_ || !dbus_bus_register(conn_, &err) ||
-            dbus_bus_request_name(conn_, "org.freedesktop.Notifications", DBUS_NAME_FLAG_DO_NOT_QUEUE, &err) !=
-                DBUS_REQUEST_NAME_REPLY_PRIMARY_OWNER) {
+            dbus_bus_request_name(conn_, "org.freedesktop.Notifications", DBUS_NAME_FLAG_DO_NOT_QUEUE,
+                                  &err) != DBUS_REQUEST_NAME_REPLY_PRIMARY_OWNER) {
             ADD_FAILURE() << "fake service: " << (err.message ? err.message : "cannot own the name");
             dbus_error_free(&err);
             return;
@@ -317,7 +337,8 @@ public:
     }
     ~FakeNotificationService() {
         stop_ = true;
-        if (thread_.joinable()) thread_.join();
+        if (thread_.joinable())
+            thread_.join();
         if (conn_) {
             dbus_connection_close(conn_);
             dbus_connection_unref(conn_);
@@ -416,7 +437,8 @@ class DesktopNotificationsBus : public ::testing::Test {
 protected:
     void SetUp() override {
         bus_ = std::make_unique<PrivateBus>(dir.Path());
-        if (bus_->Address().empty()) GTEST_SKIP() << "dbus-daemon is not available";
+        if (bus_->Address().empty())
+            GTEST_SKIP() << "dbus-daemon is not available";
     }
     DesktopNotificationsDesc Desc() const { return {.directory = dir.Path(), .busAddress = bus_->Address()}; }
     sdk_test::ScratchDir dir;
@@ -437,7 +459,8 @@ TEST_F(DesktopNotificationsBus, DeliversWhenDueAndRemovesFromTheTrayOnCancel) {
     EXPECT_EQ(got.hints.at("image-path"), "icon_large");
     EXPECT_EQ(got.hints.at("urgency"), "1");
     EXPECT_EQ(got.expire, -1);
-    ASSERT_TRUE(WaitUntil([&] { return n.Displayed() == std::vector<uint32_t>{41}; }, std::chrono::seconds(2)));
+    ASSERT_TRUE(
+        WaitUntil([&] { return n.Displayed() == std::vector<uint32_t>{41}; }, std::chrono::seconds(2)));
     EXPECT_EQ(n.Scheduled().size(), 1u) << "the later one still waits";
 
     n.CancelAllDisplayedNotifications();
@@ -459,7 +482,8 @@ TEST_F(DesktopNotificationsBus, IconsFromTheIconFolderGoAsFileAddressesAndUnsetI
     n.SendNotification(Reminder("Bare", 0.0, std::nullopt, std::nullopt), "notifications");
     ASSERT_TRUE(WaitUntil([&] { return service.notified().size() == 2; }, std::chrono::seconds(5)));
     const auto got = service.notified();
-    const std::string expected = "file://" + std::filesystem::absolute(dir.Path()).string() + "/my%20icons/icon_small.png";
+    const std::string expected =
+        "file://" + std::filesystem::absolute(dir.Path()).string() + "/my%20icons/icon_small.png";
     EXPECT_EQ(got[0].icon, expected);
     EXPECT_EQ(got[0].hints.at("image-path"), "icon_large") << "no file: an icon-theme name";
     EXPECT_EQ(got[1].icon, "");

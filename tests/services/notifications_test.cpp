@@ -12,7 +12,9 @@ using namespace Tessary::Notifications;
 namespace {
 
 const eng::DateTime kNow{2026, 6, 15, 13, 5, 9, 0, 0};
-eng::DateTime Later(double seconds) { return eng::DateTime::FromEpochSeconds(kNow.ToEpochSeconds() + seconds); }
+eng::DateTime Later(double seconds) {
+    return eng::DateTime::FromEpochSeconds(kNow.ToEpochSeconds() + seconds);
+}
 
 class NotificationsTest : public ::testing::Test {
 protected:
@@ -36,9 +38,10 @@ TEST_F(NotificationsTest, HandlerRegistersItsOneChannelWhenCreated) {
 
 TEST_F(NotificationsTest, SendBuildsTheNotificationAndAnswersItsIdAsText) {
     Handlers::Android android(package);
-    const std::string first = android.SendNotification("Come back!", "Your truck misses you", Later(3600.0), "icon_small",
-                                                       "icon_large");
-    const std::string second = android.SendNotification("Hi", "Again", Later(7200.0), "icon_small", "icon_large");
+    const std::string first = android.SendNotification("Come back!", "Your truck misses you", Later(3600.0),
+                                                       "icon_small", "icon_large");
+    const std::string second =
+        android.SendNotification("Hi", "Again", Later(7200.0), "icon_small", "icon_large");
     EXPECT_EQ(first, "1");
     EXPECT_EQ(second, "2");
     ASSERT_EQ(package->sent.size(), 2u);
@@ -58,14 +61,17 @@ TEST_F(NotificationsTest, EmptyIconNamesLeaveTheIconsUnset) {
         const char* large;
         bool smallSet, largeSet;
     };
-    const Case cases[] = {{"", "", false, false}, {"icon_small", "", true, false}, {"", "icon_large", false, true}};
+    const Case cases[] = {
+        {"", "", false, false}, {"icon_small", "", true, false}, {"", "icon_large", false, true}};
     Handlers::Android android(package);
     for (const Case& c : cases) {
         package->sent.clear();
         android.SendNotification("T", "M", Later(60.0), c.small, c.large);
         ASSERT_EQ(package->sent.size(), 1u);
-        EXPECT_EQ(package->sent[0].notification.SmallIcon.has_value(), c.smallSet) << c.small << "|" << c.large;
-        EXPECT_EQ(package->sent[0].notification.LargeIcon.has_value(), c.largeSet) << c.small << "|" << c.large;
+        EXPECT_EQ(package->sent[0].notification.SmallIcon.has_value(), c.smallSet)
+            << c.small << "|" << c.large;
+        EXPECT_EQ(package->sent[0].notification.LargeIcon.has_value(), c.largeSet)
+            << c.small << "|" << c.large;
     }
 }
 

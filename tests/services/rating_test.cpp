@@ -21,7 +21,8 @@ protected:
     int CrumbsStartingWith(const std::string& head) {
         int n = 0;
         for (const auto& c : Crumbs())
-            if (c.rfind(head, 0) == 0) ++n;
+            if (c.rfind(head, 0) == 0)
+                ++n;
         return n;
     }
     static constexpr const char* kShowCrumb = "RateUsHelper:: RateUsPopupShow -> CALL: ";

@@ -28,8 +28,7 @@ protected:
         SetNumberLocale(InvariantNumberLocale());
         WidgetWorld::TearDown();
     }
-    template <class T>
-    T* Caption(const char* name) {
+    template <class T> T* Caption(const char* name) {
         eng::GameObject* go = Rect(name);
         TextOn(go);
         return go->AddComponent<T>();
@@ -55,7 +54,8 @@ TEST_F(CaptionsTest, NumbersFormatWithoutDecimalsAndGroupEveryThreeDigits) {
         const char* text;
     };
     const Case cases[] = {{0, "0"}, {999, "999"}, {1000, "1,000"}, {1234567, "1,234,567"}, {-4500, "-4,500"}};
-    for (const Case& c : cases) EXPECT_EQ(FormatN0(c.value), c.text) << c.value;
+    for (const Case& c : cases)
+        EXPECT_EQ(FormatN0(c.value), c.text) << c.value;
 }
 
 TEST_F(CaptionsTest, GemCaptionShowsGemsWithItsPrefix) {

@@ -26,8 +26,8 @@ protected:
     }
 
     // A centred rectangle under parent (the canvas when null), in reference pixels.
-    eng::GameObject* Rect(const std::string& name, eng::Transform* parent = nullptr, eng::Vector2 pos = {0.0f, 0.0f},
-                          eng::Vector2 size = {200.0f, 100.0f}) {
+    eng::GameObject* Rect(const std::string& name, eng::Transform* parent = nullptr,
+                          eng::Vector2 pos = {0.0f, 0.0f}, eng::Vector2 size = {200.0f, 100.0f}) {
         eng::GameObject* go = eng::GameObject::Create<RectTransform>(name, parent ? parent : canvas);
         RectTransform::Of(go->transform())->SetLayout({0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, pos, size);
         return go;

@@ -83,7 +83,9 @@ TEST_F(ConfirmTest, EachWayOfClosingRunsItsOwnActionOnly) {
 
 TEST_F(ConfirmTest, AnActionThatOpensAnotherConfirmationKeepsItOpen) {
     auto config = Config();
-    config.OnOK = [this] { confirm->Show({.Header = "Quit", .Content = "Are you sure you want to quit?", .AllowOK = true}); };
+    config.OnOK = [this] {
+        confirm->Show({.Header = "Quit", .Content = "Are you sure you want to quit?", .AllowOK = true});
+    };
     confirm->Show(config);
     confirm->OK();
     EXPECT_TRUE(confirm->IsOpen());
@@ -171,7 +173,8 @@ protected:
 
         eng::GameObject* popup = Rect("Thanks", nullptr, {0.0f, 0.0f}, {900.0f, 900.0f});
         thanks = popup->AddComponent<ThanksUI>();
-        thanks->_effectSource = RectTransform::Of(Rect("Source", popup->transform(), {0.0f, -200.0f})->transform());
+        thanks->_effectSource =
+            RectTransform::Of(Rect("Source", popup->transform(), {0.0f, -200.0f})->transform());
         thanks->_coinEffect = effect;
         eng::Engine::Step();
         thanks->gameObject()->SetActive(false);
@@ -250,7 +253,9 @@ protected:
         return {go, go->AddComponent<UIBlink>()};
     }
     void SetCoins(int coins) { Currency::ChangeCoin(coins - Currency::Coins()); }
-    bool CustomizeOn() const { return setter->_customizeNew->activeSelf() && setter->_customizeBlink->enabled(); }
+    bool CustomizeOn() const {
+        return setter->_customizeNew->activeSelf() && setter->_customizeBlink->enabled();
+    }
     bool TruckOn() const { return setter->_truckNew->activeSelf() && setter->_truckBlink->enabled(); }
     MenuButtonsSetter* setter = nullptr;
 };

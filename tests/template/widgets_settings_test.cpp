@@ -56,7 +56,8 @@ protected:
         return dynamic_cast<sdk::RecordingPublisherPrompts&>(Tessary::Services::OutsideServices::Prompts());
     }
 
-    std::shared_ptr<eng::RecordingHapticsDevice> haptics = std::make_shared<eng::RecordingHapticsDevice>(true);
+    std::shared_ptr<eng::RecordingHapticsDevice> haptics =
+        std::make_shared<eng::RecordingHapticsDevice>(true);
     std::vector<std::string> opened;
     AudioManager* audio = nullptr;
     SettingsUI* ui = nullptr;
@@ -132,7 +133,8 @@ TEST_F(SettingsTest, PrivacyButtonsFollowWhetherTheConsentWasAnswered) {
         EXPECT_EQ(ui->_privacyPolicy->activeSelf(), !c.dialog) << name;
         EXPECT_EQ(ui->_termsOfUse->activeSelf(), !c.dialog) << name;
         EXPECT_TRUE(HasCrumb("SettingsUI:: ShouldShowPrivacySettings: currentConsent = " + name)) << name;
-        EXPECT_TRUE(HasCrumb(std::string("SettingsUI:: ShouldShowPrivacySettings: RETURN ") + (c.dialog ? "TRUE" : "FALSE")))
+        EXPECT_TRUE(HasCrumb(std::string("SettingsUI:: ShouldShowPrivacySettings: RETURN ") +
+                             (c.dialog ? "TRUE" : "FALSE")))
             << name;
     }
 }
@@ -140,7 +142,8 @@ TEST_F(SettingsTest, PrivacyButtonsFollowWhetherTheConsentWasAnswered) {
 TEST_F(SettingsTest, LinksOpenThePublisherPagesAndTheDialogGoesToTheSdk) {
     ui->PrivacyPolicy();
     ui->Terms();
-    EXPECT_EQ(opened, (std::vector<std::string>{PublisherPages::PrivacyPolicyUrl, PublisherPages::TermsOfUseUrl}));
+    EXPECT_EQ(opened,
+              (std::vector<std::string>{PublisherPages::PrivacyPolicyUrl, PublisherPages::TermsOfUseUrl}));
     EXPECT_TRUE(HasCrumb("SettingsUI:: PrivacySettings -> OPEN: PrivacyPolicy"));
     EXPECT_TRUE(HasCrumb("SettingsUI:: PrivacySettings -> OPEN: TermsOfUse"));
 
@@ -152,7 +155,8 @@ TEST_F(SettingsTest, ToggleClicksReachThePanelThroughTheAuthoredBinding) {
     ui->Init();
     eng::Ref<SettingsUI> panel(ui);
     ui->_sound->_action.Add([panel](bool on) {
-        if (panel) panel->ToggleSound(on);
+        if (panel)
+            panel->ToggleSound(on);
     });
     ui->Open();
     input.Tap(At({0.0f, 0.0f})); // the sound toggle

@@ -11,8 +11,7 @@ namespace {
 
 class TogglesTest : public widgets_test::WidgetWorld {
 protected:
-    template <class T>
-    T* Make(bool isOn, std::vector<bool>* raised) {
+    template <class T> T* Make(bool isOn, std::vector<bool>* raised) {
         T* t = nullptr;
         {
             eng::ActivationBatch scene; // as a scene build: authored fields first, then Awake
@@ -20,7 +19,8 @@ protected:
             go->AddComponent<eng::ui::Image>();
             t = go->AddComponent<T>();
             t->_isOn = isOn;
-            if (raised) t->_action.Add([raised](bool on) { raised->push_back(on); });
+            if (raised)
+                t->_action.Add([raised](bool on) { raised->push_back(on); });
         }
         eng::Engine::Step();
         return t;

@@ -32,7 +32,8 @@ public:
     }
     ~SdlHapticsDevice() override {
         Close();
-        if (subsystems_) SDL_QuitSubSystem(subsystems_);
+        if (subsystems_)
+            SDL_QuitSubSystem(subsystems_);
     }
     SdlHapticsDevice(const SdlHapticsDevice&) = delete;
     SdlHapticsDevice& operator=(const SdlHapticsDevice&) = delete;
@@ -40,11 +41,14 @@ public:
     bool Supported() override { return Ensure(); }
     void Play(HapticKind kind) override { Rumble(RumbleFor(kind)); }
     void Vibrate() override { Rumble(RumbleForVibrate()); }
-    void Transient(float intensity, float sharpness) override { Rumble(RumbleForTransient(intensity, sharpness)); }
+    void Transient(float intensity, float sharpness) override {
+        Rumble(RumbleForTransient(intensity, sharpness));
+    }
 
 private:
     void Rumble(const RumblePattern& p) {
-        if (!Ensure() || p.milliseconds == 0) return;
+        if (!Ensure() || p.milliseconds == 0)
+            return;
         if (controller_) {
             SDL_GameControllerRumble(controller_, Motor(p.low), Motor(p.high), p.milliseconds);
         } else if (haptic_) {
@@ -54,11 +58,15 @@ private:
 
     // An open, attached device, looking for one when there is none (rate-limited).
     bool Ensure() {
-        if (controller_ && !SDL_GameControllerGetAttached(controller_)) Close();
-        if (controller_ || haptic_) return true;
-        if (!subsystems_) return false;
+        if (controller_ && !SDL_GameControllerGetAttached(controller_))
+            Close();
+        if (controller_ || haptic_)
+            return true;
+        if (!subsystems_)
+            return false;
         const Uint64 now = SDL_GetTicks64();
-        if (scanned_ && now - lastScan_ < kRescanMs) return false;
+        if (scanned_ && now - lastScan_ < kRescanMs)
+            return false;
         scanned_ = true;
         lastScan_ = now;
         Scan();
@@ -68,24 +76,30 @@ private:
     void Scan() {
         const int joysticks = SDL_NumJoysticks();
         for (int i = 0; i < joysticks && !controller_; ++i) {
-            if (!SDL_IsGameController(i)) continue;
+            if (!SDL_IsGameController(i))
+                continue;
             SDL_GameController* gc = SDL_GameControllerOpen(i);
-            if (!gc) continue;
+            if (!gc)
+                continue;
             if (SDL_GameControllerHasRumble(gc)) {
                 controller_ = gc;
-                Debug::Log(std::string("haptics: rumble on ") + (SDL_GameControllerName(gc) ? SDL_GameControllerName(gc) : "controller"));
+                Debug::Log(std::string("haptics: rumble on ") +
+                           (SDL_GameControllerName(gc) ? SDL_GameControllerName(gc) : "controller"));
             } else {
                 SDL_GameControllerClose(gc);
             }
         }
-        if (controller_ || !(subsystems_ & SDL_INIT_HAPTIC)) return;
+        if (controller_ || !(subsystems_ & SDL_INIT_HAPTIC))
+            return;
         const int haptics = SDL_NumHaptics();
         for (int i = 0; i < haptics && !haptic_; ++i) {
             SDL_Haptic* h = SDL_HapticOpen(i);
-            if (!h) continue;
+            if (!h)
+                continue;
             if (SDL_HapticRumbleSupported(h) == SDL_TRUE && SDL_HapticRumbleInit(h) == 0) {
                 haptic_ = h;
-                Debug::Log(std::string("haptics: rumble on ") + (SDL_HapticName(i) ? SDL_HapticName(i) : "haptic device"));
+                Debug::Log(std::string("haptics: rumble on ") +
+                           (SDL_HapticName(i) ? SDL_HapticName(i) : "haptic device"));
             } else {
                 SDL_HapticClose(h);
             }
@@ -93,8 +107,10 @@ private:
     }
 
     void Close() {
-        if (controller_) SDL_GameControllerClose(controller_);
-        if (haptic_) SDL_HapticClose(haptic_);
+        if (controller_)
+            SDL_GameControllerClose(controller_);
+        if (haptic_)
+            SDL_HapticClose(haptic_);
         controller_ = nullptr;
         haptic_ = nullptr;
     }
@@ -108,6 +124,8 @@ private:
 
 } // namespace
 
-std::unique_ptr<HapticsDevice> CreateSdlHapticsDevice() { return std::make_unique<SdlHapticsDevice>(); }
+std::unique_ptr<HapticsDevice> CreateSdlHapticsDevice() {
+    return std::make_unique<SdlHapticsDevice>();
+}
 
 } // namespace eng
