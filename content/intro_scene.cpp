@@ -36,7 +36,7 @@ struct Pose {
     Vector3 lookAt;
     float fov;
 };
-constexpr Pose kMenuPose{{0.1f, 3.6f, -11.5f}, {0.05f, 1.0f, 1.5f}, 40.0f};
+constexpr Pose kMenuPose{{0.1f, 3.6f, -11.5f}, {0.05f, 0.5f, 1.5f}, 40.0f};
 constexpr Pose kGamePose{{0.5f, 2.3f, -5.6f}, {0.35f, 1.45f, 0.6f}, 40.0f};
 constexpr Pose kTruckPose{{-1.4f, 2.9f, -9.6f}, {-0.35f, 1.3f, 2.4f}, 42.0f};
 

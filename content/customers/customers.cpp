@@ -71,7 +71,7 @@ void AddFace(Assembly& head, const CustomerLook& look) {
     std::vector<Vector3> smile;
     for (int i = 0; i <= 6; ++i) {
         const float u = static_cast<float>(i) / 3.0f - 1.0f;
-        smile.push_back(OnHead(0.085f * u, 0.185f + 0.035f * u * u, 0.004f));
+        smile.push_back(OnHead(0.085f * u, 0.165f + 0.035f * u * u, 0.004f));
     }
     const float radii[] = {0.016f};
     head.Add(mg::Tube(smile, radii, {.radialSegments = 6, .roundCapRings = 2}), eng::Matrix4(1.0f), kInk);
@@ -97,7 +97,7 @@ void AddAccessory(Assembly& head, Assembly& body, const CustomerLook& look) {
         head.Add(SphereCap(kHeadRadius + 0.018f, 82.0f, 20, 6), TRS(c, {0.0f, -22.0f, 0.0f}), look.accent);
         head.Add(mg::Sphere(0.14f, 14, 8), TRS(c + Vector3(0.0f, 0.24f, -0.22f)), look.accent);
         for (float side : {-1.0f, 1.0f})
-            head.Add(mg::Torus(0.118f, 0.014f, 18, 6), TRS({kEyeX * side, kEyeY, kEyeZ + 0.085f}, {0.0f, 90.0f, 0.0f}), look.accent2);
+            head.Add(mg::Torus(0.106f, 0.014f, 18, 6), TRS({kEyeX * side, kEyeY + 0.005f, kEyeZ + 0.085f}, {0.0f, 90.0f, 0.0f}), look.accent2);
         head.Add(mg::Cylinder(0.012f, 0.05f, 6), TRS({0.0f, kEyeY + 0.01f, kEyeZ + 0.095f}, {0.0f, 0.0f, 90.0f}), look.accent2);
         break;
     }
@@ -135,8 +135,8 @@ void AddAccessory(Assembly& head, Assembly& body, const CustomerLook& look) {
         for (int i = 0; i < 5; ++i) {
             const float phi = glm::radians(35.0f - 22.0f * static_cast<float>(i));
             const Vector3 p = c + Vector3(0.0f, std::cos(phi), std::sin(phi)) * (kHeadRadius - 0.03f);
-            head.Add(Cone(0.075f, 0.22f - 0.015f * std::fabs(static_cast<float>(i) - 1.5f), 10),
-                     TRS(p, {0.0f, glm::degrees(phi), 0.0f}, {0.45f, 1.0f, 1.1f}), i % 2 ? look.accent2 : look.accent);
+            head.Add(Cone(0.1f, 0.3f - 0.02f * std::fabs(static_cast<float>(i) - 1.5f), 10),
+                     TRS(p, {0.0f, glm::degrees(phi), 0.0f}, {0.5f, 1.0f, 1.15f}), i % 2 ? look.accent2 : look.accent);
         }
         break;
     }
@@ -296,7 +296,7 @@ eng::GameObject* BuildCustomer(const CustomerLook& look, Transform* parent) {
     auto* targets = root->AddComponent<HyperCasual::Glacimel::CharacterTargets>();
     targets->_hatBone = Node("HatBone", head, kHeadCentre + Vector3(0.0f, kHeadRadius - 0.04f, 0.0f))->transform();
     targets->_bottlePos = Node("BottlePos", body, {0.16f, 0.36f, 0.42f})->transform();
-    targets->_tubePos = Node("TubePos", head, OnHead(0.0f, 0.18f, 0.02f))->transform();
+    targets->_tubePos = Node("TubePos", head, OnHead(0.0f, 0.165f, 0.02f))->transform();
     targets->_inTarget = Node("InTarget", body, {0.0f, 0.4f, 0.36f})->transform();
     eng::GameObject* phone = Node("Phone", rig->armL.get(), {0.0f, -0.42f, 0.08f});
     MeshNode("PhoneBody", phone->transform(), CachedMesh("customer.phone", [] {
