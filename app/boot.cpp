@@ -13,6 +13,7 @@
 #include "services/outside_services.h"
 #include "services/sdk/analytics_package.h"
 #include "services/sdk/crash_client.h"
+#include "services/sdk/ads_sdk.h"
 #include "services/sdk/publisher_sdk.h"
 
 namespace glacimel {
@@ -74,7 +75,8 @@ Session::Session(const Options& options) {
     eng::PlayerPrefs::Use(std::move(opened.store));
 
     Tessary::Services::OutsideServices::UseAnalytics(std::make_shared<sdk::JsonlAnalyticsPackage>(dataDir_));
-    Tessary::Services::OutsideServices::UsePublisher(std::make_shared<sdk::PublisherAnalytics>(sdk::OpenPublisherLog(dataDir_)));
+    // One publisher.jsonl for every half of the publisher SDK (analytics, prompts, ads).
+    Tessary::Services::OutsideServices::UsePublisherSdk(dataDir_, sdk::ParseAdsMode(options.ads).value_or(sdk::AdsMode::Ready));
 
     eng::EngineConfig config;
     config.fixedTime = options.mode == RunMode::Headless && !options.realtime;

@@ -13,7 +13,11 @@
 #include "engine/platform/sdl/sdl_window.h"
 #include "engine/render/render.h"
 #include "engine/render/scene/scene_render.h"
+#include "engine/platform/haptics.h"
 #include "engine/ui/screen.h"
+#include "services/haptics/haptics.h"
+#include "services/notifications/desktop_notifications.h"
+#include "services/notifications/notifications.h"
 
 namespace glacimel {
 
@@ -25,6 +29,8 @@ struct Backend {
     std::unique_ptr<eng::Renderer> renderer;
 
     ~Backend() {
+        Tessary::HyperCasual::Haptics::UseDevice(nullptr);
+        Tessary::Notifications::NotificationsManager::UseHandler(nullptr);
         eng::RenderSystem::Uninstall();
         renderer.reset(); // before the window: the GL device needs its context
         eng::Audio::Shutdown();
@@ -32,7 +38,7 @@ struct Backend {
     }
 };
 
-std::string CreateBackend(const Options& options, Backend& b) {
+std::string CreateBackend(const Options& options, const std::string& dataDir, Backend& b) {
     if (options.mode == RunMode::Headless) {
         b.renderer = std::make_unique<eng::Renderer>(eng::CreateNullRenderDevice());
         eng::Audio::Init();
@@ -48,12 +54,20 @@ std::string CreateBackend(const Options& options, Backend& b) {
         auto device = eng::CreateGlRenderDevice(eng::SdlWindow::GlLoader(), &error);
         if (!device) return "cannot start OpenGL 3.3: " + error;
         b.renderer = std::make_unique<eng::Renderer>(std::move(device));
-        // Offscreen runs are silent: they are for pictures and tests.
-        if (desc.offscreen) eng::Audio::Init();
-        else if (!eng::Audio::Init(eng::CreateSdlAudioDevice())) eng::Debug::LogWarning("no audio device; the game runs silent");
+        // Offscreen runs are silent and stay on the desktop's side: they are for pictures and tests.
+        if (desc.offscreen) {
+            eng::Audio::Init();
+        } else {
+            if (!eng::Audio::Init(eng::CreateSdlAudioDevice())) eng::Debug::LogWarning("no audio device; the game runs silent");
+            Tessary::HyperCasual::Haptics::UseDevice(eng::CreateSdlHapticsDevice());
+            Tessary::Notifications::NotificationsManager::UsePackage(std::make_shared<Tessary::Notifications::DesktopNotifications>(
+                Tessary::Notifications::DesktopNotificationsDesc{.directory = dataDir}));
+        }
         eng::Screen::SetSize(b.window->drawableWidth(), b.window->drawableHeight());
     }
     eng::Renderer::SetCurrent(b.renderer.get());
+    // The game's own shaders ship as files; the engine's are built in.
+    b.renderer->LoadShaderDirectory(std::string(GLACIMEL_ASSETS_DIR) + "/shaders");
     eng::RenderSystem::SetScreenSize(eng::Screen::width(), eng::Screen::height());
     eng::RenderSystem::Install(b.renderer.get());
     return {};
@@ -88,7 +102,7 @@ int Run(const Options& options) {
         return 1;
     }
     Backend backend;
-    if (std::string error = CreateBackend(options, backend); !error.empty()) {
+    if (std::string error = CreateBackend(options, session.dataDir(), backend); !error.empty()) {
         std::fprintf(stderr, "glacimel: %s\n", error.c_str());
         return 1;
     }

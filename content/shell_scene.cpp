@@ -4,7 +4,11 @@
 #include "content/intro_scene.h"
 
 #include "engine/core/core.h"
+#include "engine/ui/event_system.h"
+#include "content/shell_ui.h"
 #include "game/flow.h"
+#include "services/ads/zelto_manager.h"
+#include "services/audio/audio_manager.h"
 #include "services/crash/crash_report_controller.h"
 
 namespace Tessary::Content {
@@ -14,7 +18,12 @@ namespace {
 void BuildShell(eng::Scene /*scene*/) {
     // The crash controller first: breadcrumbs of the boot need it.
     eng::GameObject::Create(kCrashControllerObject)->AddComponent<HyperCasual::CrashReportController>();
-    eng::GameObject::Create(kFlowObject)->AddComponent<HyperCasual::Glacimel::Flow>();
+    // Pointer events reach the interface through the one event system.
+    eng::GameObject::Create("EventSystem")->AddComponent<eng::ui::EventSystem>();
+    eng::GameObject::Create("AudioManager")->AddComponent<HyperCasual::AudioManager>();
+    eng::GameObject::Create("Ads")->AddComponent<HyperCasual::ZeltoManager>();
+    auto* flow = eng::GameObject::Create(kFlowObject)->AddComponent<HyperCasual::Glacimel::Flow>();
+    BuildShellInterface(*flow);
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "template/screens/screens.h"
 
+#include "game/order_manager.h"
 #include "template/save/save_data.h"
+#include "template/shell/game_info.h"
 
 namespace Tessary::HyperCasual::Template {
 
@@ -25,6 +27,33 @@ void RewardUI::Claim() {
     action_ = nullptr;
     Close();
     if (action) action();
+}
+
+void ResultUI::Open(bool won, int reward) {
+    won_ = won;
+    reward_ = reward;
+    shown_ = 0.0f;
+    if (_title) _title->SetText(won ? "LEVEL COMPLETE!" : "SO CLOSE!");
+    if (_coins) _coins->SetText("+0");
+    Panel::Open();
+}
+
+void ResultUI::Update() {
+    // Counters count, never jump: about 0.8 s to the total.
+    if (!_coins || shown_ >= static_cast<float>(reward_)) return;
+    shown_ = std::min(static_cast<float>(reward_), shown_ + std::max(1.0f, reward_ * 1.25f) * eng::Time::deltaTime());
+    _coins->SetText("+" + std::to_string(static_cast<int>(shown_)));
+}
+
+void ResultUI::Continue() {
+    if (!IsOpen()) return;
+    Close();
+    Glacimel::OrderManager::Clear();
+    for (int scene : {2, 3}) eng::SceneManager::UnloadSceneAsync(scene);
+    auto* shell = eng::FindObjectOfType<GameInfo>();
+    if (!shell) return;
+    if (won_) shell->GoToRewardScreen(false, false);
+    else shell->GoToMainMenu(false);
 }
 
 eng::Coroutine RewardReveal::Setup(std::function<void()> action, bool /*onlyFull*/) {

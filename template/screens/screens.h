@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "engine/ui/text.h"
 #include "template/screens/panel.h"
 
 namespace Tessary::HyperCasual::Template {
@@ -29,20 +30,25 @@ class RewardUIScreen : public Panel {};
 // The result after a level: counts the coins up, offers to double them.
 class ResultUI : public Panel {
 public:
-    virtual void Open(bool won, int reward) {
-        won_ = won;
-        reward_ = reward;
-        Panel::Open();
-    }
+    eng::Ref<eng::ui::Text> _title;  // "LEVEL COMPLETE!" or "SO CLOSE!"
+    eng::Ref<eng::ui::Text> _coins;  // the coins paid, counting up
+
+    virtual void Open(bool won, int reward);
     using Panel::Open;
+    // Leaves the result: the reward reveal after a win, the main menu otherwise.
+    virtual void Continue();
     // The back key on the result screen.
-    virtual void Back() { Close(); }
+    virtual void Back() { Continue(); }
     bool won() const { return won_; }
     int reward() const { return reward_; }
+
+protected:
+    void Update() override;
 
 private:
     bool won_ = false;
     int reward_ = 0;
+    float shown_ = 0.0f; // the counter's value, counting up to reward_
 };
 
 // The reward popup: shows a reward, grants it on Claim.

@@ -24,6 +24,13 @@ protected:
         EXPECT_TRUE(eng::Engine::RunUntil([flow] { return flow->Inited(); }, 120));
         return flow;
     }
+    // A later launch: the menu is up and the input pause has run out.
+    Flow* BootToMenu() {
+        PlayerPrefs::SetInt("FirstRunFlag", 0);
+        Flow* flow = Boot();
+        eng::Engine::RunFrames(30);
+        return flow;
+    }
     void Relaunch() {
         eng::Engine::Shutdown();
         testing_support::ResetGameStatics();
@@ -82,7 +89,7 @@ TEST_F(Lifecycle, TheVersionHookRunsOnlyWhenTheStoredVersionDiffers) {
 }
 
 TEST_F(Lifecycle, RegularLevelsCountGamesWinsAndLosses) {
-    Flow* flow = Boot();
+    Flow* flow = BootToMenu();
     flow->StartGame();
     EXPECT_TRUE(flow->InGame());
     flow->GameOver(true);
@@ -91,7 +98,6 @@ TEST_F(Lifecycle, RegularLevelsCountGamesWinsAndLosses) {
     EXPECT_EQ(Counter("Games"), 1);
     EXPECT_EQ(Counter("Wins"), 1);
     EXPECT_EQ(PlayerPrefs::GetInt("AnalyticsLevel"), 2);
-    EXPECT_EQ(PlayerPrefs::GetInt("FirstRunFlag"), 0);
 
     flow->StartGame();
     flow->GameOver(false);
@@ -103,7 +109,7 @@ TEST_F(Lifecycle, RegularLevelsCountGamesWinsAndLosses) {
 }
 
 TEST_F(Lifecycle, SpecialLevelsRaiseTheirOwnCounterNotTheLevel) {
-    Flow* flow = Boot();
+    Flow* flow = BootToMenu();
     OrderManager::Prefab = eng::PrefabRef("Special_Queen");
     flow->_skipThisLvlUp = true;
     flow->StartGame();
@@ -135,7 +141,7 @@ TEST_F(Lifecycle, SpecialLevelsRaiseTheirOwnCounterNotTheLevel) {
 }
 
 TEST_F(Lifecycle, CancellingASpecialLevelReportsNothingAndClearsTheFlag) {
-    Flow* flow = Boot();
+    Flow* flow = BootToMenu();
     flow->_skipThisLvlUp = true;
     flow->StartGame();
     flow->GameCancel();
@@ -154,7 +160,8 @@ TEST_F(Lifecycle, CancellingASpecialLevelReportsNothingAndClearsTheFlag) {
 }
 
 TEST_F(Lifecycle, SpecialEventParameters) {
-    Flow* flow = Boot();
+    Flow* flow = BootToMenu();
+    OrderManager::Prefab = eng::PrefabRef();
     EXPECT_FALSE(Game::IsBonus());
     EXPECT_EQ(flow->_GetVIP()["specialLevelName"], "");
     Game::SetSpecialLevelIdTrack(9);

@@ -1,0 +1,396 @@
+// The shell's interface: the main menu over the intro scene, the counters, the popups, the
+// meta screens, the level's bars and hint, and the screen-cut frame. Layouts follow the
+// art guide at the 1080×1920 reference.
+#include "content/shell_ui.h"
+
+#include "content/ui_kit.h"
+#include "engine/render/render.h"
+#include "game/flow.h"
+#include "game/order/hint_ui.h"
+#include "game/ui/menu_buttons.h"
+#include "game/ui/notice_popup.h"
+#include "gameplay/progress_bar.h"
+#include "gameplay/stage_bar.h"
+#include "template/screens/screens.h"
+#include "template/ui/coin_effect.h"
+#include "template/ui/confirm_ui.h"
+#include "template/ui/constant_text.h"
+#include "template/ui/currency_ui.h"
+#include "template/ui/settings_ui.h"
+#include "template/ui/toggles.h"
+
+namespace Tessary::Content {
+
+using namespace eng;
+using namespace Tessary::HyperCasual;
+using Glacimel::Flow;
+namespace P = Kit::Palette;
+
+namespace {
+
+constexpr Vector2 kTop{0.5f, 1.0f};
+constexpr Vector2 kBottom{0.5f, 0.0f};
+constexpr Vector2 kCenter{0.5f, 0.5f};
+
+// Binds a button's click to a method of the flow, found at click time.
+template <class F>
+void OnClick(ui::Button* b, F f) {
+    b->onClick.Add([f] {
+        if (auto* flow = FindObjectOfType<Flow>()) f(*flow);
+    });
+}
+
+// A round menu button with a caption under it and a "new" dot.
+ui::Button* RoundButton(Transform* parent, const std::string& name, const std::string& glyph, const std::string& caption,
+                        float x, Color face, GameObject** newDot) {
+    auto* b = Kit::MakeButton(name, parent, glyph, kBottom, {x, 330.0f}, {170.0f, 170.0f}, face, 64.0f);
+    auto* img = b->gameObject()->GetComponent<ui::Image>();
+    img->cornerRadius = 85.0f;
+    auto* label = Kit::MakeRect("Label", b->transform(), {0.5f, 0.0f}, {0.0f, -40.0f}, {240.0f, 60.0f});
+    Kit::MakeSceneText("Text", label, caption, 36.0f);
+    auto* dot = Kit::MakePanel("New", b->transform(), {1.0f, 1.0f}, {-18.0f, -18.0f}, {44.0f, 44.0f}, P::NewDot, 22.0f);
+    dot->outlineWidth = 6.0f;
+    dot->outlineColor = Color::White();
+    dot->gameObject()->SetActive(false);
+    if (newDot) *newDot = dot->gameObject();
+    return b;
+}
+
+// A counter pill (coin or gem) with its icon disc.
+template <class TText>
+TText* CounterPill(Transform* parent, const std::string& name, float y, Color icon, Color rim) {
+    auto* pill = Kit::MakePanel(name, parent, {1.0f, 1.0f}, {-190.0f, y}, {300.0f, 96.0f}, Color::FromHex("#FFFFFF", 0.9f), 48.0f);
+    auto* disc = Kit::MakePanel("Icon", pill->transform(), {0.0f, 0.5f}, {44.0f, 0.0f}, {76.0f, 76.0f}, icon, 38.0f);
+    disc->outlineWidth = 8.0f;
+    disc->outlineColor = rim;
+    disc->shadow.color = Color::Clear();
+    auto* textRect = Kit::MakeRect("Amount", pill->transform(), kCenter, {30.0f, 0.0f}, {200.0f, 80.0f});
+    auto* t = Kit::MakeText("Text", textRect, "0", 52.0f, P::Text, ui::TextAnchor::MiddleRight);
+    return t->gameObject()->template AddComponent<TText>();
+}
+
+// A popup: dim, panel, header; returns the panel.
+ui::Image* Popup(Transform* parent, const std::string& name, const std::string& header, Vector2 size, GameObject** root) {
+    auto* rt = Kit::MakeFill(name, parent);
+    Kit::MakeDim(rt);
+    auto* panel = Kit::MakePanel("Panel", rt, kCenter, {0.0f, 0.0f}, size);
+    auto* h = Kit::MakeRect("Header", panel->transform(), kTop, {0.0f, -90.0f}, {size.x - 80.0f, 110.0f});
+    Kit::MakeText("Text", h, header, 72.0f);
+    *root = rt->gameObject();
+    return panel;
+}
+
+template <class TScreen>
+TScreen* MetaScreen(Transform* parent, const std::string& name, const std::string& header, const std::string& body) {
+    GameObject* root = nullptr;
+    auto* panel = Popup(parent, name, header, {960.0f, 1400.0f}, &root);
+    auto* bodyRect = Kit::MakeRect("Body", panel->transform(), kCenter, {0.0f, 40.0f}, {820.0f, 900.0f});
+    Kit::MakeText("Text", bodyRect, body, 44.0f, P::TextSecondary);
+    auto* screen = root->AddComponent<TScreen>();
+    auto* close = Kit::MakeButton("Close", panel->transform(), "Close", kBottom, {0.0f, 140.0f}, {480.0f, 150.0f}, P::Secondary);
+    eng::Ref<TScreen> ref(screen);
+    close->onClick.Add([ref] {
+        if (ref) ref->Close();
+    });
+    return screen;
+}
+
+} // namespace
+
+void BuildShellInterface(Flow& flow) {
+    ui::Canvas* menuCanvas = Kit::MakeCanvas("MenuCanvas", 10);
+    Transform* menu = menuCanvas->transform();
+
+    // Header: level caption and the counters.
+    auto* header = Kit::MakeRect("Header", menu, kTop, {0.0f, -130.0f}, {700.0f, 130.0f});
+    auto* levelText = Kit::MakeSceneText("LevelText", header, "Level: 0", 72.0f);
+    flow._header = levelText->gameObject()->AddComponent<Template::LevelText>();
+
+    auto* counters = Kit::MakeFill("Counters", menu);
+    counters->gameObject()->GetComponent<Transform>();
+    auto* currency = counters->gameObject()->AddComponent<Template::CurrencyUI>();
+    currency->_coins.emplace_back(CounterPill<Template::CoinText>(counters, "Coins", -110.0f, P::Coin, P::CoinRim));
+    currency->_gems = CounterPill<Template::GemText>(counters, "Gems", -220.0f, P::Gem, Color::FromHex("#2A8FD6"));
+    flow._currencyUI = currency;
+
+    // The main menu panel: play controls of each kind and the round buttons.
+    auto* mainMenu = Kit::MakeFill("MainMenu", menu);
+    flow._mainMenu = mainMenu->gameObject();
+    auto* settingsButton = Kit::MakeButton("Settings", mainMenu, "", {0.0f, 1.0f}, {110.0f, -115.0f}, {130.0f, 130.0f}, P::Secondary);
+    settingsButton->gameObject()->GetComponent<ui::Image>()->cornerRadius = 65.0f;
+    for (int i = 0; i < 3; ++i) // a gear drawn as three bars: the settings glyph
+        Kit::MakePanel("Bar", settingsButton->transform(), kCenter, {0.0f, 24.0f - 24.0f * i}, {64.0f, 12.0f}, Color::White(), 6.0f)
+            ->shadow.color = Color::Clear();
+    OnClick(settingsButton, [](Flow& f) { f.GoToSettings(); });
+
+    auto* play = Kit::MakeButton("Play", mainMenu, "PLAY", kBottom, {0.0f, 560.0f}, {640.0f, 180.0f}, P::Primary, 72.0f);
+    OnClick(play, [](Flow& f) { f.Play(); });
+    flow._regular.emplace_back(play->gameObject());
+
+    auto* vip = Kit::MakeButton("PlayVip", mainMenu, "PLAY", kBottom, {0.0f, 580.0f}, {640.0f, 180.0f}, P::Primary, 72.0f);
+    auto* badge = Kit::MakePanel("Video", vip->transform(), {1.0f, 1.0f}, {-30.0f, -20.0f}, {110.0f, 70.0f}, P::Warning, 35.0f);
+    Kit::MakeText("Text", badge->transform(), ">", 48.0f, Color::White());
+    OnClick(vip, [](Flow& f) { f.PlayAfterRV(); });
+    auto* crownText = Kit::MakeRect("VipCaption", vip->transform(), kTop, {0.0f, 70.0f}, {700.0f, 80.0f});
+    Kit::MakeSceneText("Text", crownText, "A VIP is waiting!", 48.0f);
+    flow._vip.emplace_back(vip->gameObject());
+    auto* skip = Kit::MakeButton("SkipVip", mainMenu, "SKIP", kBottom, {0.0f, 450.0f}, {220.0f, 80.0f}, P::Locked, 40.0f);
+    OnClick(skip, [](Flow& f) { f.SkipVIP(); });
+    flow._vip.emplace_back(skip->gameObject());
+
+    auto* gift = Kit::MakeButton("PlayBonus", mainMenu, "OPEN GIFT", kBottom, {0.0f, 560.0f}, {640.0f, 180.0f}, P::Success, 64.0f);
+    OnClick(gift, [](Flow& f) { f.Play(); });
+    flow._bonus.emplace_back(gift->gameObject());
+
+    GameObject* customizeNew = nullptr;
+    GameObject* truckNew = nullptr;
+    const float gap = 200.0f;
+    auto* customize = RoundButton(mainMenu, "Customize", "C", "Customize", -2 * gap, Color::FromHex("#B59BFF"), &customizeNew);
+    auto* truck = RoundButton(mainMenu, "Truck", "T", "Truck", -gap, Color::FromHex("#4FA8EE"), &truckNew);
+    auto* daily = RoundButton(mainMenu, "Daily", "7", "Daily", 0.0f, P::Warning, nullptr);
+    auto* challenges = RoundButton(mainMenu, "Challenges", "!", "Goals", gap, P::Success, nullptr);
+    auto* gallery = RoundButton(mainMenu, "Gallery", "G", "Gallery", 2 * gap, P::Secondary, nullptr);
+    OnClick(customize, [](Flow& f) { f.GoToCustomize(); });
+    OnClick(truck, [](Flow& f) { f.GoToTruckCustomize(); });
+    OnClick(daily, [](Flow& f) { f.GoToDaily(); });
+    OnClick(challenges, [](Flow& f) { f.GoToChallenges(); });
+    OnClick(gallery, [](Flow& f) { f.GoToZidaReVaded(); });
+    for (auto* b : {customize, truck, daily, challenges, gallery}) flow._buttons.emplace_back(b->gameObject());
+    auto* markers = mainMenu->gameObject()->AddComponent<Glacimel::MenuButtonsSetter>();
+    markers->_customizeNew = customizeNew;
+    markers->_truckNew = truckNew;
+    markers->_customizeBlink = customizeNew->AddComponent<Glacimel::UIBlink>();
+    markers->_truckBlink = truckNew->AddComponent<Glacimel::UIBlink>();
+    flow._menuButtonsSetter = markers;
+
+    // The level's interface: stage bar, progress bar, order hint, the middle panel.
+    ui::Canvas* levelCanvas = Kit::MakeCanvas("LevelCanvas", 20);
+    Transform* level = levelCanvas->transform();
+    // Stage bar: six round slots, 96 px and 24 px apart; the current one grows to 1.25 with a
+    // pink ring, won ones turn green with a tick.
+    auto* stageBar = Kit::MakeRect("StageBar", level, kTop, {0.0f, -90.0f}, {6 * 96.0f + 5 * 24.0f, 130.0f});
+    auto* bar = stageBar->gameObject()->AddComponent<Gameplay::StageBar>();
+    for (int i = 0; i < 6; ++i) {
+        auto* bg = Kit::MakePanel("Slot" + std::to_string(i + 1), stageBar, {0.0f, 0.5f}, {48.0f + i * 120.0f, 0.0f},
+                                  {96.0f, 96.0f}, Color::FromHex("#FFFFFF", 0.85f), 48.0f);
+        bg->shadow.offset = {0.0f, -6.0f};
+        bg->shadow.blur = 12.0f;
+        Transform* slotT = bg->transform();
+        auto mode = [slotT](const char* name) { return Kit::MakeFill(name, slotT)->gameObject(); };
+        GameObject* normal = mode("Normal");
+        Kit::MakeText("Number", normal->transform(), std::to_string(i + 1), 44.0f, P::TextSecondary)->raycastTarget = false;
+        GameObject* selected = mode("Selected");
+        auto* ring = Kit::MakePanel("Ring", selected->transform(), kCenter, {0.0f, 0.0f}, {96.0f, 96.0f}, Color::Clear(), 48.0f);
+        ring->shadow.color = Color::Clear();
+        ring->outlineWidth = 8.0f;
+        ring->outlineColor = P::Primary;
+        Kit::MakeText("Number", selected->transform(), std::to_string(i + 1), 44.0f, P::Primary)->raycastTarget = false;
+        GameObject* win = mode("Win");
+        Kit::MakeText("Tick", win->transform(), "\u2713", 56.0f, Color::White())->raycastTarget = false;
+        GameObject* fail = mode("Fail");
+        Kit::MakeText("Cross", fail->transform(), "\u2715", 52.0f, Color::White())->raycastTarget = false;
+        auto* slot = bg->gameObject()->AddComponent<Gameplay::StageBarSlot>();
+        slot->_normal = {normal, Color::FromHex("#FFFFFF", 0.85f)};
+        slot->_selected = {selected, Color::White()};
+        slot->_win = {win, P::Success};
+        slot->_fail = {fail, P::NewDot};
+        slot->_selectedScale = {1.25f, 1.25f, 1.0f};
+        slot->_scaleTime = 0.25f;
+        slot->_bg = bg;
+        bar->slots.emplace_back(slot);
+    }
+    flow._stageBar = bar;
+
+    // Progress bar: a 24 px pill, the track white at 50 %, the fill an aqua → pink gradient.
+    auto* progress = Kit::MakePanel("ProgressBar", level, kTop, {0.0f, -175.0f}, {600.0f, 24.0f}, Color::FromHex("#FFFFFF", 0.5f), 12.0f);
+    progress->shadow.color = Color::Clear();
+    auto* fill = Kit::MakePanel("Fill", progress->transform(), kCenter, {0.0f, 0.0f}, {600.0f, 24.0f}, Color::White(), 12.0f);
+    fill->shadow.color = Color::Clear();
+    fill->type = ui::ImageType::Filled;
+    fill->fillMethod = ui::FillMethod::Horizontal;
+    fill->fillOrigin = static_cast<int>(ui::OriginHorizontal::Left);
+    fill->SetFillAmount(0.0f);
+    if (Renderer* r = Renderer::Current()) {
+        constexpr int kTexels = 32;
+        const Color from = P::Secondary, to = P::Primary;
+        std::vector<uint8_t> pixels(kTexels * 4);
+        for (int x = 0; x < kTexels; ++x) {
+            const Color c = Color::Lerp(from, to, static_cast<float>(x) / (kTexels - 1));
+            const float rgba[4] = {c.r, c.g, c.b, c.a};
+            for (int k = 0; k < 4; ++k) pixels[static_cast<size_t>(x * 4 + k)] = static_cast<uint8_t>(rgba[k] * 255.0f + 0.5f);
+        }
+        fill->sprite.texture = r->CreateTexture({.width = kTexels, .height = 1, .name = "ProgressGradient"}, pixels.data());
+    } else {
+        fill->color = P::Secondary;
+    }
+    auto* progressBar = progress->gameObject()->AddComponent<Gameplay::ProgressBar>();
+    progressBar->_image = fill;
+    flow._progressBar = progressBar;
+
+    auto* hintRoot = Kit::MakePanel("Hint", level, {1.0f, 1.0f}, {-150.0f, -320.0f}, {240.0f, 200.0f}, P::Panel, 36.0f);
+    flow._hint = hintRoot->gameObject()->AddComponent<ui::CanvasGroup>();
+    Kit::MakeText("Title", Kit::MakeRect("Title", hintRoot->transform(), kTop, {0.0f, -36.0f}, {220.0f, 50.0f}), "ORDER", 36.0f);
+    auto* hint = hintRoot->gameObject()->AddComponent<Glacimel::HintUI>();
+    auto* candyRow = Kit::MakeRect("CandyRow", hintRoot->transform(), kCenter, {0.0f, -20.0f}, {220.0f, 90.0f});
+    candyRow->gameObject()->AddComponent<ui::HorizontalLayoutGroup>()->spacing = 8.0f;
+    auto* syrupRow = Kit::MakeRect("SyrupRow", hintRoot->transform(), kCenter, {0.0f, -20.0f}, {220.0f, 90.0f});
+    syrupRow->gameObject()->AddComponent<ui::HorizontalLayoutGroup>()->spacing = 8.0f;
+    auto makeCell = [](Transform* row, const char* name) {
+        GameObject::Factory factory = [name](Transform* parent) {
+            auto* cell = Kit::MakePanel(name, parent, {0.5f, 0.5f}, {0.0f, 0.0f}, {80.0f, 80.0f}, Color::FromHex("#F3D3DC"), 20.0f);
+            cell->shadow.color = Color::Clear();
+            auto* pic = Kit::MakePanel("Picture", cell->transform(), kCenter, {0.0f, 0.0f}, {64.0f, 64.0f}, Color::White(), 32.0f);
+            pic->shadow.color = Color::Clear();
+            return cell->gameObject();
+        };
+        GameObject* cell = Instantiate(factory, row);
+        cell->SetActive(false);
+        return cell->transform()->Find("Picture")->gameObject()->GetComponent<ui::Image>();
+    };
+    hint->_candy = makeCell(candyRow, "CandyCell");
+    hint->_syrup = makeCell(syrupRow, "SyrupCell");
+
+    auto* mid = Kit::MakePanel("Mid", level, kCenter, {0.0f, 300.0f}, {700.0f, 160.0f}, P::Panel);
+    Kit::MakeText("Text", mid->transform(), "Looking good!", 56.0f);
+    flow._mid = mid->gameObject();
+
+    // The screen cut: a still of the intro that shrinks into the order card. Its own canvas
+    // works in screen pixels, as the transition sizes it to the screen.
+    ui::Canvas* cutCanvas = Kit::MakeCanvas("ScreenCutCanvas", 30);
+    cutCanvas->gameObject()->GetComponent<ui::CanvasScaler>()->uiScaleMode = ui::ScaleMode::ConstantPixelSize;
+    GameObject::Factory cutFactory = [](Transform* parent) {
+        auto* frame = Kit::MakePanel("ScreenCut", parent, kCenter, {0.0f, 0.0f}, {540.0f, 960.0f}, Color::White(), 12.0f);
+        auto* inner = Kit::MakeRect("Picture", frame->transform(), kCenter, {0.0f, 0.0f}, {0.0f, 0.0f});
+        inner->SetStretch();
+        inner->SetOffsetMin({10.0f, 10.0f});
+        inner->SetOffsetMax({-10.0f, -10.0f});
+        inner->gameObject()->AddComponent<ui::RawImage>();
+        return frame->gameObject();
+    };
+    GameObject* cut = Instantiate(cutFactory, cutCanvas->transform());
+    flow._screenCut = ui::RectTransform::Of(cut->transform());
+    flow._screenCutTarget = Kit::MakeRect("ScreenCutTarget", cutCanvas->transform(), {1.0f, 1.0f}, {-75.0f, -160.0f},
+                                          {120.0f, 100.0f});
+
+    // Popups and screens, above the menu.
+    ui::Canvas* popupCanvas = Kit::MakeCanvas("PopupCanvas", 40);
+    Transform* popups = popupCanvas->transform();
+
+    flow._dailyUI = MetaScreen<Template::DailyUI>(popups, "DailyUI", "Daily Rewards", "A treat every day you play.");
+    flow._challengesUI = MetaScreen<Template::ChallengesUI>(popups, "ChallengesUI", "Challenges", "Goals for today, this week and this month.");
+    flow._customizeUI = MetaScreen<Template::CustomizeUI>(popups, "CustomizeUI", "Customize", "Bottles, candies, syrups and more.");
+    flow._truckCustomizeUI = MetaScreen<Template::TruckCustomizeScreen>(popups, "TruckUI", "Your Truck", "Shapes, colours and signs.");
+    flow._zidaReVadedScreen = MetaScreen<Template::ZidaReVadedScreen>(popups, "GalleryUI", "Gallery", "Your collection of bonus bottles.");
+    flow._rewardUIScreen = MetaScreen<Template::RewardUIScreen>(popups, "RewardScreen", "Reward", "");
+    flow._rewardUI = MetaScreen<Template::RewardUI>(popups, "RewardUI", "Reward", "");
+
+    {
+        GameObject* root = nullptr;
+        auto* panel = Popup(popups, "ResultUI", "LEVEL COMPLETE!", {900.0f, 1000.0f}, &root);
+        auto* result = root->AddComponent<Template::ResultUI>();
+        result->_title = panel->transform()->Find("Header/Text")->gameObject()->GetComponent<ui::Text>();
+        auto* coins = Kit::MakeRect("Coins", panel->transform(), kCenter, {0.0f, 60.0f}, {600.0f, 160.0f});
+        result->_coins = Kit::MakeText("Text", coins, "+0", 96.0f, P::CoinRim);
+        auto* cont = Kit::MakeButton("Continue", panel->transform(), "Continue", kBottom, {0.0f, 150.0f}, {640.0f, 180.0f});
+        eng::Ref<Template::ResultUI> ref(result);
+        cont->onClick.Add([ref] {
+            if (ref) ref->Continue();
+        });
+        flow._resultUI = result;
+    }
+    {
+        GameObject* root = nullptr;
+        auto* panel = Popup(popups, "SettingsUI", "Settings", {900.0f, 1100.0f}, &root);
+        auto* settings = root->AddComponent<Template::SettingsUI>();
+        auto toggle = [&](const char* name, float y) {
+            auto* b = Kit::MakeButton(name, panel->transform(), "", kTop, {0.0f, y}, {640.0f, 150.0f}, P::Secondary);
+            Kit::MakeText("Text", b->transform(), name, 56.0f, Color::White());
+            auto* t = b->gameObject()->AddComponent<ColorToggle>();
+            t->_source = b->gameObject()->GetComponent<ui::Image>();
+            return t;
+        };
+        settings->_haptics = toggle("Vibrate: ON", -280.0f);
+        settings->_sound = toggle("Sound: ON", -470.0f);
+        eng::Ref<Template::SettingsUI> ref(settings);
+        settings->_haptics->_action.Add([ref](bool on) {
+            if (ref) ref->ToggleHaptics(on);
+        });
+        settings->_sound->_action.Add([ref](bool on) {
+            if (ref) ref->ToggleSound(on);
+        });
+        auto link = [&](const char* caption, float y, void (Template::SettingsUI::*fn)()) {
+            auto* b = Kit::MakeButton(caption, panel->transform(), caption, kTop, {0.0f, y}, {640.0f, 110.0f}, P::Locked, 44.0f);
+            b->onClick.Add([ref, fn] {
+                if (ref) (ref.get()->*fn)();
+            });
+            return b->gameObject();
+        };
+        settings->_privacySettings = link("Privacy settings", -640.0f, &Template::SettingsUI::PrivacySettings);
+        settings->_privacyPolicy = link("Privacy policy", -640.0f, &Template::SettingsUI::PrivacyPolicy);
+        settings->_termsOfUse = link("Terms of use", -770.0f, &Template::SettingsUI::Terms);
+        auto* close = Kit::MakeButton("Close", panel->transform(), "Close", kBottom, {0.0f, 120.0f}, {480.0f, 140.0f}, P::Primary);
+        close->onClick.Add([ref] {
+            if (ref) ref->Close();
+        });
+        flow._settingsUI = settings;
+    }
+    {
+        GameObject* root = nullptr;
+        auto* panel = Popup(popups, "ThanksUI", "Thank you!", {900.0f, 900.0f}, &root);
+        Kit::MakeText("Body", Kit::MakeRect("Body", panel->transform(), kCenter, {0.0f, 60.0f}, {760.0f, 300.0f}),
+                      "Thanks for playing Glacimel! Here are 250 coins for your truck.", 48.0f, P::TextSecondary);
+        auto* thanks = root->AddComponent<Template::ThanksUI>();
+        auto* claim = Kit::MakeButton("Claim", panel->transform(), "Claim", kBottom, {0.0f, 140.0f}, {640.0f, 180.0f}, P::Success);
+        thanks->_effectSource = ui::RectTransform::Of(claim->transform());
+        eng::Ref<Template::ThanksUI> ref(thanks);
+        claim->onClick.Add([ref] {
+            if (ref) ref->Close();
+        });
+        auto* effect = Kit::MakeFill("CoinEffect", popups)->gameObject()->AddComponent<Template::CoinEffect>();
+        GameObject::Factory coin = [](Transform* parent) {
+            auto* c = Kit::MakePanel("Coin", parent, kCenter, {0.0f, 0.0f}, {64.0f, 64.0f}, P::Coin, 32.0f);
+            c->outlineWidth = 6.0f;
+            c->outlineColor = P::CoinRim;
+            return c->gameObject();
+        };
+        GameObject* templ = Instantiate(coin, popups);
+        templ->SetActive(false);
+        effect->_item = templ;
+        effect->_target = ui::RectTransform::Of(currency->_coins[0]->transform());
+        thanks->_coinEffect = effect;
+        flow._thanksUI = thanks;
+    }
+    {
+        GameObject* root = nullptr;
+        auto* panel = Popup(popups, "ConfirmUI", "", {900.0f, 700.0f}, &root);
+        auto* confirm = root->AddComponent<Template::ConfirmUI>();
+        confirm->_header = panel->transform()->Find("Header/Text")->gameObject()->GetComponent<ui::Text>();
+        confirm->_content = Kit::MakeText("Content", Kit::MakeRect("Content", panel->transform(), kCenter, {0.0f, 40.0f}, {780.0f, 240.0f}),
+                                          "", 48.0f, P::TextSecondary);
+        auto* ok = Kit::MakeButton("OK", panel->transform(), "OK", kBottom, {190.0f, 130.0f}, {340.0f, 150.0f}, P::Primary);
+        auto* cancel = Kit::MakeButton("Cancel", panel->transform(), "Cancel", kBottom, {-190.0f, 130.0f}, {340.0f, 150.0f}, P::Secondary);
+        eng::Ref<Template::ConfirmUI> ref(confirm);
+        ok->onClick.Add([ref] {
+            if (ref) ref->OK();
+        });
+        cancel->onClick.Add([ref] {
+            if (ref) ref->Cancel();
+        });
+        confirm->_okButton = ok->gameObject();
+        confirm->_cancelButton = cancel->gameObject();
+        flow._confirmUI = confirm;
+    }
+    {
+        auto* banner = Kit::MakePanel("Notice", popups, kTop, {0.0f, -420.0f}, {900.0f, 130.0f}, P::Text, 65.0f);
+        auto* notice = banner->gameObject()->AddComponent<Glacimel::NoticePopup>();
+        notice->_canvas = banner->gameObject()->AddComponent<ui::CanvasGroup>();
+        notice->_canvas->blocksRaycasts = false;
+        notice->_content = Kit::MakeText("Text", banner->transform(), "", 48.0f, Color::White());
+    }
+    // Closed until the flow opens them; Init of each screen runs in the shell's OnInit.
+    for (GameObject* g : {flow._rewardUI->gameObject(), flow._rewardUIScreen->gameObject(), flow._resultUI->gameObject(),
+                          flow._thanksUI->gameObject(), flow._confirmUI->gameObject()})
+        g->SetActive(false);
+}
+
+} // namespace Tessary::Content
