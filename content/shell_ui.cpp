@@ -227,7 +227,7 @@ void BuildShellInterface(Flow& flow) {
     progressBar->_image = fill;
     flow._progressBar = progressBar;
 
-    auto* hintRoot = Kit::MakePanel("Hint", level, {1.0f, 1.0f}, {-150.0f, -320.0f}, {240.0f, 200.0f}, P::Panel, 36.0f);
+    auto* hintRoot = Kit::MakePanel("Hint", level, {1.0f, 1.0f}, {-150.0f, -640.0f}, {240.0f, 200.0f}, P::Panel, 36.0f);
     flow._hint = hintRoot->gameObject()->AddComponent<ui::CanvasGroup>();
     Kit::MakeText("Title", Kit::MakeRect("Title", hintRoot->transform(), kTop, {0.0f, -36.0f}, {220.0f, 50.0f}), "ORDER", 36.0f);
     auto* hint = hintRoot->gameObject()->AddComponent<Glacimel::HintUI>();
