@@ -7,6 +7,7 @@
 
 #include "app/boot.h"
 #include "app/frame_stats.h"
+#include "bot/bot.h"
 #include "engine/audio/audio.h"
 #include "engine/core/core.h"
 #include "engine/platform/sdl/sdl_audio.h"
@@ -115,6 +116,15 @@ int Run(const Options& options) {
         backend.window->SwapBuffers();
         backend.renderer->WarmUpShaders();
     }
+    // --autoplay: the bot is the only player (the window is still polled for its events).
+    std::unique_ptr<bot::Autoplay> autoplay;
+    if (options.autoplay > 0) {
+        bot::AutoplayConfig config;
+        config.levels = options.autoplay;
+        config.ads = bot::ParseAdsPolicy(options.ads);
+        autoplay = std::make_unique<bot::Autoplay>(config, backend.window.get());
+        eng::Engine::SetInputSource(autoplay->input());
+    }
 
     FrameStats stats(options.frames > 0 ? static_cast<size_t>(options.frames) + 8 : 1 << 16);
     session.Start();
@@ -135,6 +145,7 @@ int Run(const Options& options) {
         if (backend.window) backend.window->SwapBuffers();
         stats.EndFrame();
         if (!running) break;
+        if (autoplay && !autoplay->Tick()) break;
         ++frame;
         // --frames ends the run through the normal quit path (the quit query and hooks).
         if (options.frames > 0 && frame >= options.frames && !quitAsked) {
@@ -148,6 +159,7 @@ int Run(const Options& options) {
             std::this_thread::sleep_until(nextFrame);
         }
     }
+    if (autoplay && autoplay->exitStatus() != 0) status = autoplay->exitStatus();
     if (options.stats) std::fprintf(stderr, "%s\n", stats.ToJson().c_str());
     // The world goes before the devices, so components release their GPU and audio handles.
     eng::Engine::Shutdown();

@@ -1,0 +1,342 @@
+// The bot's loop: follow the level from the shell's state, look at the screen, press
+// what a player would, report each level, and give up loudly when nothing moves.
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+
+#include <nlohmann/json.hpp>
+
+#include "bot/bot.h"
+#include "game/flow.h"
+#include "game/order_manager.h"
+#include "template/save/save_data.h"
+#include "template/screens/screens.h"
+
+namespace glacimel::bot {
+
+namespace {
+
+using Tessary::HyperCasual::Currency;
+using Tessary::HyperCasual::Game;
+using Tessary::HyperCasual::GameData;
+using Tessary::HyperCasual::Glacimel::Flow;
+using Tessary::HyperCasual::Glacimel::OrderManager;
+
+// Menu buttons that lead away from playing; the bot never presses them on its own.
+constexpr std::array<std::string_view, 9> kNeverPress = {"Settings", "Customize", "Truck",    "Daily", "Challenges",
+                                                          "Gallery",  "LeaveGame", "Quit", "Back"};
+
+// Buttons that move a shell screen or popup forward, in the order the bot prefers them:
+// a confirmation the bot did not ask for is cancelled rather than confirmed.
+constexpr std::array<std::string_view, 5> kForward = {"Continue", "Claim", "Cancel", "OK", "Close"};
+
+// Roots of the ads SDK's overlays.
+constexpr std::string_view kRewardedRoot = "AdsRewardedVideo";
+constexpr std::string_view kInterstitialRoot = "AdsInterstitial";
+constexpr std::string_view kPrivacyRoot = "AdsPrivacyDialog";
+
+// Frames the application gets to quit once asked before the loop is told to stop.
+constexpr int kQuitGraceFrames = 300;
+
+Flow* ShellFlow() { return dynamic_cast<Flow*>(Game::_instance()); }
+
+bool ResultOpen(const Flow* flow) {
+    auto* result = flow ? flow->GetResultUI() : nullptr;
+    return result && result->IsOpen();
+}
+
+bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+
+bool ContainsNoCase(std::string_view text, std::string_view part) {
+    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+    return std::search(text.begin(), text.end(), part.begin(), part.end(),
+                       [&](char a, char b) { return lower(a) == lower(b); }) != text.end();
+}
+
+uint64_t Mix(uint64_t h, uint64_t v) {
+    h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+    return h;
+}
+
+} // namespace
+
+AdsPolicy ParseAdsPolicy(std::string_view adsMode) {
+    if (adsMode == "decline") return AdsPolicy::Close;
+    if (adsMode == "none") return AdsPolicy::None;
+    return AdsPolicy::Watch;
+}
+
+std::string LevelKind(std::string_view customer, bool headless) {
+    if (ContainsNoCase(customer, "gift")) return "bonus";
+    if (Contains(customer, "Special_")) return "special";
+    return headless ? "headless" : "regular";
+}
+
+std::string ToJson(const LevelReport& r) {
+    nlohmann::ordered_json j;
+    j["level"] = r.level;
+    j["customer"] = r.customer;
+    j["kind"] = r.kind;
+    j["score"] = r.score;
+    j["stars"] = r.stars;
+    j["coins"] = r.coins;
+    // Hundredths are enough, and keep the line short.
+    j["seconds"] = static_cast<double>(static_cast<long long>(r.seconds * 100.0 + 0.5)) / 100.0;
+    return j.dump();
+}
+
+Autoplay::Autoplay(AutoplayConfig config, eng::InputSource* pump)
+    : config_(config), input_(pump), gestures_(input_.script(), config.holdFrames), skills_(DefaultSkills()) {
+    if (!config_.trace && std::getenv("GLACIMEL_BOT_TRACE")) config_.trace = config_.err;
+}
+
+void Autoplay::Trace(const std::string& what) const {
+    if (!config_.trace) return;
+    std::fprintf(config_.trace, "bot %7.2f %s\n", static_cast<double>(eng::Time::unscaledTime()), what.c_str());
+    std::fflush(config_.trace);
+}
+
+Autoplay::~Autoplay() = default;
+
+bool Autoplay::Tick() {
+    if (quitAsked_) return eng::Time::frameCount() - quitFrame_ < kQuitGraceFrames;
+
+    TrackLevel();
+    if (levelsDone_ >= config_.levels) {
+        if (eng::Time::unscaledTime() - lastLevelAt_ >= config_.quitDelaySeconds) RequestQuit();
+        return true;
+    }
+    Decide();
+
+    uint64_t progress = screen_.signature();
+    progress = Mix(progress, static_cast<uint64_t>(phase_));
+    progress = Mix(progress, static_cast<uint64_t>(levelsDone_));
+    CheckWatchdog(progress);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------
+// Levels
+
+void Autoplay::TrackLevel() {
+    Game* game = Game::_instance();
+    Flow* flow = ShellFlow();
+    const bool inGame = game && game->InGame();
+    const bool resultOpen = ResultOpen(flow);
+
+    if (phase_ == Phase::Waiting && inGame) BeginLevel();
+    if (phase_ == Phase::Waiting) return;
+
+    // The customer is chosen a few frames into a level that starts without the menu, and
+    // forgotten when the result is left (the next one may be chosen in that same frame):
+    // keep the last one seen while the level or its result is on.
+    const bool levelOn = phase_ == Phase::Playing || resultOpen;
+    if (levelOn && OrderManager::Prefab && OrderManager::Prefab.name() != current_.customer) {
+        current_.customer = OrderManager::Prefab.name();
+        Trace("customer " + current_.customer);
+    }
+    if (levelOn && flow && flow->IsHeadless) headless_ = true;
+
+    if (phase_ == Phase::Playing) {
+        if (resultOpen) {
+            Trace("result screen");
+            current_.seconds = static_cast<double>(eng::Time::time() - startTime_);
+            phase_ = Phase::Result;
+        } else if (!inGame) {
+            // Left without a result (cancelled): not a played level.
+            Trace("level left without a result");
+            phase_ = Phase::Waiting;
+        }
+        return;
+    }
+    if (phase_ == Phase::Result && !resultOpen) {
+        FinishLevel();
+        // The next level may start straight from the result (a bonus level reloads).
+        if (inGame && levelsDone_ < config_.levels) BeginLevel();
+    }
+}
+
+void Autoplay::BeginLevel() {
+    phase_ = Phase::Playing;
+    current_ = LevelReport{};
+    current_.level = GameData::Level();
+    headless_ = false;
+    coinsAtStart_ = Currency::Coins();
+    startTime_ = eng::Time::time();
+    vipTries_ = 0;
+    Trace("level begins: stored level " + std::to_string(current_.level));
+}
+
+void Autoplay::FinishLevel() {
+    phase_ = Phase::Waiting;
+    current_.kind = LevelKind(current_.customer, headless_);
+    current_.coins = Currency::Coins() - coinsAtStart_;
+    const std::string line = ToJson(current_);
+    std::fprintf(config_.out, "%s\n", line.c_str());
+    std::fflush(config_.out);
+    ++levelsDone_;
+    lastLevelAt_ = eng::Time::unscaledTime();
+}
+
+// ---------------------------------------------------------------------------------------
+// Decisions
+
+bool Autoplay::Decide() {
+    // Nothing is pressed before the shell has finished its boot: screens still show
+    // their authored state until they are initialised.
+    Game* game = Game::_instance();
+    if (!game || !game->Inited()) return false;
+    // One gesture at a time: the next decision sees what the last one did.
+    if (!input_.script().Idle()) return false;
+    const float now = eng::Time::unscaledTime();
+    if (now < nextActionAt_) return false;
+
+    screen_.Observe();
+    if (screen_.signature() != lastScreen_) {
+        lastScreen_ = screen_.signature();
+        screenChangedAt_ = now;
+        lastPath_.clear();
+    }
+    // Let a new screen settle: controls ignore presses for a moment after a transition.
+    if (now - screenChangedAt_ < config_.settleSeconds) return false;
+
+    bool acted = ActOnShellScreens() || ActOnMenu();
+    if (!acted) {
+        for (auto& skill : skills_) {
+            if (skill->Act(screen_, gestures_)) {
+                Trace(std::string(skill->Name()) + ": " + gestures_.last());
+                acted = true;
+                lastActionAt_ = now;
+                nextActionAt_ = now + config_.actionGapSeconds;
+                break;
+            }
+        }
+    }
+    if (!acted) acted = Fallback();
+    return acted;
+}
+
+bool Autoplay::Press(const Target& target) {
+    const float now = eng::Time::unscaledTime();
+    // The same press on a screen that has not changed since: give it time to work (a
+    // transition's input pause drops early presses) before pressing again.
+    if (target.path == lastPath_ && now - lastActionAt_ < config_.retrySeconds) return true;
+    gestures_.Tap(target.point);
+    gestures_.Describe("tap " + target.path);
+    Trace(gestures_.last());
+    lastPath_ = target.path;
+    lastActionAt_ = now;
+    nextActionAt_ = now + config_.actionGapSeconds;
+    return true;
+}
+
+bool Autoplay::ActOnShellScreens() {
+    // Full-screen ads cover everything: only their own controls count.
+    if (screen_.HasRoot(kRewardedRoot)) {
+        if (config_.ads == AdsPolicy::Watch) return true; // watched to the end
+        if (const Target* close = screen_.Reachable("Close", kRewardedRoot)) return Press(*close);
+        return true;
+    }
+    if (const Target* skip = screen_.Reachable("Skip", kInterstitialRoot)) return Press(*skip);
+    if (screen_.HasRoot(kPrivacyRoot)) {
+        if (const Target* decline = screen_.Reachable("Decline", kPrivacyRoot)) return Press(*decline);
+        return true;
+    }
+    for (std::string_view name : kForward)
+        if (const Target* t = screen_.Reachable(name)) return Press(*t);
+    return false;
+}
+
+bool Autoplay::ActOnMenu() {
+    if (const Target* gift = screen_.Reachable("PlayBonus")) return Press(*gift);
+    if (const Target* vip = screen_.Reachable("PlayVip")) {
+        // The offer stays when no video played: a few tries (per the ads policy), then skip.
+        const float now = eng::Time::unscaledTime();
+        if (vip->path == lastPath_ && now - lastActionAt_ < config_.retrySeconds) return true;
+        const int maxTries = config_.ads == AdsPolicy::Watch ? config_.vipTries : config_.ads == AdsPolicy::Close ? 1 : 0;
+        if (vipTries_ < maxTries) {
+            ++vipTries_;
+            return Press(*vip);
+        }
+        if (const Target* skip = screen_.Reachable("SkipVip")) {
+            vipTries_ = 0;
+            return Press(*skip);
+        }
+    }
+    if (const Target* play = screen_.Reachable("Play")) return Press(*play);
+    return false;
+}
+
+bool Autoplay::Fallback() {
+    auto allowed = [](const Target& t) {
+        return t.reachable && std::find(kNeverPress.begin(), kNeverPress.end(), t.name) == kNeverPress.end() &&
+               t.root != kRewardedRoot;
+    };
+    const Target* best = nullptr;
+    for (TargetKind kind : {TargetKind::Click, TargetKind::Drag, TargetKind::Press}) {
+        for (const Target& t : screen_.targets())
+            if (t.kind == kind && allowed(t) && (!best || t.area() > best->area())) best = &t;
+        if (best) break;
+    }
+    if (!best) return false;
+    if (best->kind == TargetKind::Click) return Press(*best);
+
+    const float now = eng::Time::unscaledTime();
+    if (best->path == lastPath_ && now - lastActionAt_ < config_.retrySeconds) return true;
+    if (best->kind == TargetKind::Drag) {
+        // Across the middle of the target, from its left quarter to its right quarter.
+        const eng::Rect& r = best->rect;
+        const float y = best->point.y;
+        gestures_.Drag({r.x + r.width * 0.25f, y}, {r.x + r.width * 0.75f, y}, 12);
+        gestures_.Describe("drag " + best->path);
+    } else {
+        gestures_.Hold(best->point, 30);
+        gestures_.Describe("hold " + best->path);
+    }
+    Trace(gestures_.last());
+    lastPath_ = best->path;
+    lastActionAt_ = now;
+    nextActionAt_ = now + config_.actionGapSeconds;
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------
+// Watchdog and quitting
+
+void Autoplay::CheckWatchdog(uint64_t progress) {
+    const float now = eng::Time::unscaledTime();
+    if (progress != lastProgress_) {
+        lastProgress_ = progress;
+        progressAt_ = now;
+        return;
+    }
+    if (now - progressAt_ < config_.stuckSeconds) return;
+
+    Flow* flow = ShellFlow();
+    Game* game = Game::_instance();
+    static constexpr std::array<const char*, 3> kPhases = {"waiting", "playing", "result"};
+    nlohmann::ordered_json j;
+    j["autoplay"] = "stuck";
+    j["seconds_without_progress"] = config_.stuckSeconds;
+    j["levels_done"] = levelsDone_;
+    j["phase"] = kPhases[static_cast<size_t>(phase_)];
+    j["in_game"] = game && game->InGame();
+    j["result_open"] = ResultOpen(flow);
+    j["customer"] = OrderManager::Prefab ? OrderManager::Prefab.name() : std::string();
+    j["last_action"] = gestures_.last();
+    screen_.Observe();
+    j["screen"] = nlohmann::ordered_json::parse(screen_.DescribeJson());
+    std::fprintf(config_.err, "%s\n", j.dump().c_str());
+    std::fflush(config_.err);
+    exitStatus_ = 3;
+    RequestQuit();
+}
+
+void Autoplay::RequestQuit() {
+    if (quitAsked_) return;
+    quitAsked_ = true;
+    quitFrame_ = eng::Time::frameCount();
+    eng::Application::Quit();
+}
+
+} // namespace glacimel::bot
