@@ -32,6 +32,7 @@ void OutsideServices::UseAds(std::shared_ptr<sdk::IAdsSdk> a) { R().ads = std::m
 void OutsideServices::UsePublisherSdk(const std::filesystem::path& dataDir, sdk::AdsMode mode) {
     auto log = sdk::OpenPublisherLog(dataDir);
     auto prompts = std::make_shared<sdk::PublisherPrompts>(log);
+    prompts->PersistConsentIn(dataDir / "consent.state");
     auto ads = std::make_shared<sdk::AdsSdk>(log, sdk::AdsSdkOptions{.mode = mode, .prompts = prompts});
     R().publisher = std::make_shared<sdk::PublisherAnalytics>(sdk::MakeAnalyticsTap(log, ads));
     R().prompts = std::move(prompts);

@@ -17,6 +17,7 @@
 // no store on this platform, so the rate button's action is a record too.
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string_view>
@@ -60,10 +61,15 @@ public:
     void SetConsentState(ConsentState state) override;
     void ShowPrivacySettings() override;
 
+    // Keeps the player's consent answer in stateFile (the SDK's own storage), loading it now:
+    // an answer must survive the next launch. Empty path: memory only.
+    void PersistConsentIn(std::filesystem::path stateFile);
+
 private:
     std::shared_ptr<IRecordSink> log_;
     mutable std::mutex mutex_;
     ConsentState consent_ = ConsentState::Unknown;
+    std::filesystem::path stateFile_;
 };
 
 // The fake: a PublisherPrompts over its own RecordingSink (or one shared with the other fakes).
