@@ -61,18 +61,18 @@ MeshData Shops() {
         a.AddColored(Box({s.width, s.height, 2.0f}, {s.x, s.height * 0.5f, z}, wall, 0.12f, 1));
         a.AddColored(Box({s.width + 0.2f, 0.3f, 2.2f}, {s.x, s.height + 0.1f, z}, Darker(wall, 0.08f), 0.1f, 1));
         // Shop window and door on the ground floor, an awning over them.
-        a.AddColored(Box({s.width * 0.5f, 1.3f, 0.1f}, {s.x - s.width * 0.15f, 1.2f, z - 1.02f}, glass, 0.08f, 1));
-        a.AddColored(Box({0.8f, 1.7f, 0.1f}, {s.x + s.width * 0.3f, 0.85f, z - 1.02f}, Darker(awning, 0.15f), 0.08f, 1));
+        a.AddColored(Box({s.width * 0.5f, 1.3f, 0.1f}, {s.x - s.width * 0.15f, 1.2f, z - 1.02f}, glass));
+        a.AddColored(Box({0.8f, 1.7f, 0.1f}, {s.x + s.width * 0.3f, 0.85f, z - 1.02f}, Darker(awning, 0.15f)));
         for (int i = 0; i < 5; ++i) {
             const float w = (s.width - 0.3f) / 5.0f;
             a.AddColored(Box({w, 0.08f, 0.7f}, {s.x - (s.width - 0.3f) * 0.5f + w * (static_cast<float>(i) + 0.5f), 2.2f, z - 1.3f},
-                             i % 2 ? frame : awning, 0.03f, 1));
+                             i % 2 ? frame : awning));
         }
         // Upper windows.
         for (float y = 3.2f; y + 0.9f < s.height; y += 1.3f)
             for (float dx : {-0.9f, 0.9f}) {
-                a.AddColored(Box({0.8f, 0.85f, 0.08f}, {s.x + dx, y, z - 1.02f}, frame, 0.06f, 1));
-                a.AddColored(Box({0.64f, 0.69f, 0.1f}, {s.x + dx, y, z - 1.03f}, glass, 0.05f, 1));
+                a.AddColored(Box({0.8f, 0.85f, 0.08f}, {s.x + dx, y, z - 1.02f}, frame));
+                a.AddColored(Box({0.64f, 0.69f, 0.1f}, {s.x + dx, y, z - 1.03f}, glass));
             }
     }
     return a.Build();
@@ -102,17 +102,17 @@ MeshData LampPost() {
 
 MeshData Planter() {
     Assembly a;
-    a.Add(mg::RoundedBox({1.2f, 0.5f, 0.7f}, 0.1f, 2), TRS({0.0f, 0.25f, 0.0f}), Palette::Kerb);
+    a.Add(mg::RoundedBox({1.2f, 0.5f, 0.7f}, 0.1f, 1), TRS({0.0f, 0.25f, 0.0f}), Palette::Kerb);
     a.Add(mg::RoundedBox({1.24f, 0.08f, 0.74f}, 0.04f, 1), TRS({0.0f, 0.5f, 0.0f}), Color::White());
     const Color bush = Color::FromHex("#8EDB9A");
     for (int i = 0; i < 4; ++i)
-        a.Add(mg::Sphere(0.26f, 10, 6), TRS({-0.38f + 0.26f * static_cast<float>(i), 0.62f, 0.05f * static_cast<float>(i % 2)}),
+        a.Add(mg::Sphere(0.26f, 9, 5), TRS({-0.38f + 0.26f * static_cast<float>(i), 0.62f, 0.05f * static_cast<float>(i % 2)}),
               i % 2 ? bush : Darker(bush, 0.06f));
     const Color flowers[] = {Color::FromHex("#FF5C93"), Color::FromHex("#FFD457"), Color::FromHex("#FFFFFF"),
                              Color::FromHex("#B59BFF"), Color::FromHex("#FF9A3D")};
     for (int i = 0; i < 7; ++i) {
         const float x = -0.45f + 0.15f * static_cast<float>(i);
-        a.Add(mg::Sphere(0.07f, 8, 5), TRS({x, 0.86f + 0.04f * std::sin(static_cast<float>(i) * 1.7f), -0.2f + 0.08f * static_cast<float>(i % 3)}),
+        a.Add(mg::Sphere(0.07f, 6, 4), TRS({x, 0.86f + 0.04f * std::sin(static_cast<float>(i) * 1.7f), -0.2f + 0.08f * static_cast<float>(i % 3)}),
               flowers[i % 5]);
     }
     return a.Build();
@@ -120,10 +120,10 @@ MeshData Planter() {
 
 MeshData Cloud() {
     Assembly a;
-    a.Add(mg::Sphere(1.5f, 12, 6), TRS({0.0f, 0.4f, 0.0f}), Color::White());
-    a.Add(mg::Sphere(1.1f, 10, 6), TRS({-1.5f, 0.0f, 0.2f}), Color::White());
-    a.Add(mg::Sphere(1.2f, 10, 6), TRS({1.6f, 0.05f, 0.2f}), Color::White());
-    a.Add(mg::Sphere(0.9f, 10, 5), TRS({2.8f, -0.2f, 0.3f}), Color::White());
+    a.Add(mg::Sphere(1.5f, 10, 5), TRS({0.0f, 0.4f, 0.0f}), Color::White());
+    a.Add(mg::Sphere(1.1f, 8, 5), TRS({-1.5f, 0.0f, 0.2f}), Color::White());
+    a.Add(mg::Sphere(1.2f, 8, 5), TRS({1.6f, 0.05f, 0.2f}), Color::White());
+    a.Add(mg::Sphere(0.9f, 8, 4), TRS({2.8f, -0.2f, 0.3f}), Color::White());
     return a.Build();
 }
 

@@ -102,28 +102,28 @@ MeshData Trim(const ShapeSpec& s) {
     const float half = s.length * 0.5f, top = kBottom + s.height;
     const float zFront = -kWidth * 0.5f;
     // A white band around the lower body and the roof rim.
-    a.Add(mg::RoundedBox({s.length + 0.03f, 0.14f, kWidth + 0.03f}, 0.07f, 2), TRS({0.0f, kBottom + 0.32f, 0.0f}), Color::White());
+    a.Add(mg::RoundedBox({s.length + 0.03f, 0.14f, kWidth + 0.03f}, 0.07f, 1), TRS({0.0f, kBottom + 0.32f, 0.0f}), Color::White());
     if (s.roof != Roof::Round)
-        a.Add(mg::RoundedBox({s.length + 0.02f, 0.08f, kWidth + 0.02f}, 0.04f, 2), TRS({0.0f, top - 0.06f, 0.0f}), Color::White());
+        a.Add(mg::RoundedBox({s.length + 0.02f, 0.08f, kWidth + 0.02f}, 0.04f, 1), TRS({0.0f, top - 0.06f, 0.0f}), Color::White());
     // Bumpers, lights.
     for (float side : {-1.0f, 1.0f})
-        a.Add(mg::RoundedBox({0.14f, 0.18f, kWidth * 0.95f}, 0.06f, 2), TRS({(half + 0.03f) * side, kBottom + 0.08f, 0.0f}),
+        a.Add(mg::RoundedBox({0.14f, 0.18f, kWidth * 0.95f}, 0.06f, 1), TRS({(half + 0.03f) * side, kBottom + 0.08f, 0.0f}),
               Palette::Metal);
     for (float z : {-0.62f, 0.62f}) {
         a.Add(mg::Sphere(0.1f, 12, 6), TRS({-half - 0.01f, kBottom + 0.45f, z}, {}, {0.5f, 1.0f, 1.0f}), kLamp);
         a.Add(mg::RoundedBox({0.05f, 0.12f, 0.2f}, 0.02f, 1), TRS({half + 0.01f, kBottom + 0.45f, z}), kTail);
     }
     // Windscreen and the cab's side window.
-    a.Add(mg::RoundedBox({0.06f, 0.62f, kWidth * 0.82f}, 0.08f, 2), TRS({-half - 0.005f, top - 0.55f, 0.0f}), Palette::Glass);
-    a.Add(mg::RoundedBox({0.62f, 0.56f, 0.06f}, 0.1f, 2), TRS({-half + 0.5f, top - 0.55f, zFront - 0.005f}), Palette::Glass);
-    a.Add(mg::RoundedBox({0.62f, 0.56f, 0.06f}, 0.1f, 2), TRS({-half + 0.5f, top - 0.55f, -zFront + 0.005f}), Palette::Glass);
+    a.Add(mg::RoundedBox({0.06f, 0.62f, kWidth * 0.82f}, 0.08f, 1), TRS({-half - 0.005f, top - 0.55f, 0.0f}), Palette::Glass);
+    a.Add(mg::RoundedBox({0.62f, 0.56f, 0.06f}, 0.1f, 1), TRS({-half + 0.5f, top - 0.55f, zFront - 0.005f}), Palette::Glass);
+    a.Add(mg::RoundedBox({0.62f, 0.56f, 0.06f}, 0.1f, 1), TRS({-half + 0.5f, top - 0.55f, -zFront + 0.005f}), Palette::Glass);
     if (s.roof == Roof::Double) {
         // The upper deck: a strip of windows along the serving side and the front.
         const float y = kBottom + s.height - 0.45f;
-        a.Add(mg::RoundedBox({s.length * 0.8f, 0.5f, 0.06f}, 0.1f, 2), TRS({0.1f, y, zFront - 0.005f}), Palette::Glass);
-        a.Add(mg::RoundedBox({s.length * 0.8f, 0.5f, 0.06f}, 0.1f, 2), TRS({0.1f, y, -zFront + 0.005f}), Palette::Glass);
-        a.Add(mg::RoundedBox({0.06f, 0.5f, kWidth * 0.8f}, 0.1f, 2), TRS({-half - 0.005f, y, 0.0f}), Palette::Glass);
-        a.Add(mg::RoundedBox({s.length + 0.03f, 0.1f, kWidth + 0.03f}, 0.05f, 2), TRS({0.0f, y - 0.38f, 0.0f}), Color::White());
+        a.Add(mg::RoundedBox({s.length * 0.8f, 0.5f, 0.06f}, 0.1f, 1), TRS({0.1f, y, zFront - 0.005f}), Palette::Glass);
+        a.Add(mg::RoundedBox({s.length * 0.8f, 0.5f, 0.06f}, 0.1f, 1), TRS({0.1f, y, -zFront + 0.005f}), Palette::Glass);
+        a.Add(mg::RoundedBox({0.06f, 0.5f, kWidth * 0.8f}, 0.1f, 1), TRS({-half - 0.005f, y, 0.0f}), Palette::Glass);
+        a.Add(mg::RoundedBox({s.length + 0.03f, 0.1f, kWidth + 0.03f}, 0.05f, 1), TRS({0.0f, y - 0.38f, 0.0f}), Color::White());
     }
     // The serving window: dark inside, white frame, a counter.
     const float wx = WindowX(s), ww = WindowWidth(s), wy = WindowBottom();
@@ -132,22 +132,22 @@ MeshData Trim(const ShapeSpec& s) {
         a.Add(mg::RoundedBox({0.08f, kWindowHeight + 0.1f, 0.08f}, 0.03f, 1),
               TRS({wx + (ww * 0.5f + 0.02f) * side, wy + kWindowHeight * 0.5f, zFront - 0.02f}), Color::White());
     a.Add(mg::RoundedBox({ww + 0.12f, 0.08f, 0.08f}, 0.03f, 1), TRS({wx, wy + kWindowHeight + 0.02f, zFront - 0.02f}), Color::White());
-    a.Add(mg::RoundedBox({ww + 0.26f, 0.08f, 0.36f}, 0.035f, 2), TRS({wx, wy - 0.02f, zFront - 0.14f}), kCounter);
-    // Inside the window: a row of cones and a menu board.
+    a.Add(mg::RoundedBox({ww + 0.26f, 0.08f, 0.36f}, 0.035f, 1), TRS({wx, wy - 0.02f, zFront - 0.14f}), kCounter);
+    // On the counter: a row of cones; inside, a menu board.
     for (int i = 0; i < 3; ++i) {
-        const float x = wx - ww * 0.28f + ww * 0.28f * static_cast<float>(i);
-        a.Add(Cone(0.06f, 0.2f, 8), TRS({x, wy + 0.26f, zFront + 0.04f}, {0.0f, 180.0f, 0.0f}), Color::FromHex("#E9B46A"));
+        const float x = wx - ww * 0.3f + ww * 0.3f * static_cast<float>(i);
+        a.Add(Cone(0.075f, 0.24f, 8), TRS({x, wy + 0.3f, zFront - 0.13f}, {0.0f, 180.0f, 0.0f}), Color::FromHex("#E9B46A"));
         const Color scoops[] = {Color::FromHex("#FF8DB6"), Color::FromHex("#74DDBB"), Color::FromHex("#FFE14D")};
-        a.Add(mg::Sphere(0.08f, 10, 6), TRS({x, wy + 0.3f, zFront + 0.04f}), scoops[i]);
+        a.Add(mg::Sphere(0.09f, 10, 6), TRS({x, wy + 0.35f, zFront - 0.13f}), scoops[i]);
     }
-    a.Add(mg::RoundedBox({ww * 0.5f, 0.2f, 0.03f}, 0.03f, 1), TRS({wx + ww * 0.15f, wy + kWindowHeight - 0.2f, zFront + 0.02f}),
+    a.Add(mg::RoundedBox({ww * 0.42f, 0.2f, 0.02f}, 0.03f, 1), TRS({wx + ww * 0.2f, wy + kWindowHeight - 0.2f, zFront - 0.04f}),
           Color::FromHex("#FFE6F2"));
     // A popsicle decal between the cab and the window.
     const float dx = (-half + 0.85f + wx - ww * 0.5f) * 0.5f;
     if (dx + 0.2f < wx - ww * 0.5f) {
         a.Add(mg::RoundedBox({0.06f, 0.2f, 0.03f}, 0.02f, 1), TRS({dx, kBottom + 0.62f, zFront - 0.015f}), Color::FromHex("#E9B46A"));
-        a.Add(mg::RoundedBox({0.3f, 0.42f, 0.04f}, 0.13f, 2), TRS({dx, kBottom + 0.9f, zFront - 0.02f}), Palette::Pink);
-        a.Add(mg::RoundedBox({0.3f, 0.12f, 0.045f}, 0.05f, 2), TRS({dx, kBottom + 1.05f, zFront - 0.022f}), Color::White());
+        a.Add(mg::RoundedBox({0.3f, 0.42f, 0.04f}, 0.13f, 1), TRS({dx, kBottom + 0.9f, zFront - 0.02f}), Palette::Pink);
+        a.Add(mg::RoundedBox({0.3f, 0.12f, 0.045f}, 0.05f, 1), TRS({dx, kBottom + 1.05f, zFront - 0.022f}), Color::White());
     }
     // Wheels.
     for (float x : {-half + 0.75f, half - 0.75f})

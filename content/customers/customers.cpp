@@ -196,14 +196,14 @@ void AddAccessory(Assembly& head, Assembly& body, const CustomerLook& look) {
 void BuildEye(const char* name, Transform* head, float side, HyperCasual::Glacimel::DavirEyes& eyes) {
     const std::string key = std::string("customer.eye.") + name;
     eng::MeshHandle ball = CachedMesh("customer.eye.ball", [] {
-        MeshData m = mg::Sphere(kEyeRadius, 16, 10);
+        MeshData m = mg::Sphere(kEyeRadius, 14, 8);
         mg::SetColor(m, Color::White());
         return m;
     });
     eng::MeshHandle pupil = CachedMesh("customer.eye.pupil", [] {
         Assembly a;
-        a.Add(mg::Sphere(0.062f, 14, 8), TRS({}, {}, {1.0f, 1.0f, 0.42f}), kInk);
-        a.Add(mg::Sphere(0.02f, 8, 5), TRS({0.022f, 0.024f, 0.024f}, {}, {1.0f, 1.0f, 0.5f}), Color::White());
+        a.Add(mg::Sphere(0.062f, 12, 6), TRS({}, {}, {1.0f, 1.0f, 0.42f}), kInk);
+        a.Add(mg::Sphere(0.02f, 6, 4), TRS({0.022f, 0.024f, 0.024f}, {}, {1.0f, 1.0f, 0.5f}), Color::White());
         return a.Build();
     });
     eng::MeshRenderer* eye = MeshNode(name, head, ball, VertexToon(), {kEyeX * side, kEyeY, kEyeZ});
