@@ -2,6 +2,7 @@
 // what a player would, report each level, and give up loudly when nothing moves.
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 
 #include <nlohmann/json.hpp>
@@ -34,6 +35,9 @@ constexpr std::array<std::string_view, 5> kForward = {"Continue", "Claim", "Canc
 constexpr std::string_view kRewardedRoot = "AdsRewardedVideo";
 constexpr std::string_view kInterstitialRoot = "AdsInterstitial";
 constexpr std::string_view kPrivacyRoot = "AdsPrivacyDialog";
+
+// Between two looks at a screen that offered nothing to do.
+constexpr float kLookSeconds = 0.05f;
 
 // Frames the application gets to quit once asked before the loop is told to stop.
 constexpr int kQuitGraceFrames = 300;
@@ -81,7 +85,7 @@ std::string ToJson(const LevelReport& r) {
     j["stars"] = r.stars;
     j["coins"] = r.coins;
     // Hundredths are enough, and keep the line short.
-    j["seconds"] = static_cast<double>(static_cast<long long>(r.seconds * 100.0 + 0.5)) / 100.0;
+    j["seconds"] = std::round(r.seconds * 100.0) / 100.0;
     return j.dump();
 }
 
@@ -198,7 +202,10 @@ bool Autoplay::Decide() {
         lastPath_.clear();
     }
     // Let a new screen settle: controls ignore presses for a moment after a transition.
-    if (now - screenChangedAt_ < config_.settleSeconds) return false;
+    if (now - screenChangedAt_ < config_.settleSeconds) {
+        nextActionAt_ = screenChangedAt_ + config_.settleSeconds;
+        return false;
+    }
 
     bool acted = ActOnShellScreens() || ActOnMenu();
     if (!acted) {
@@ -213,6 +220,9 @@ bool Autoplay::Decide() {
         }
     }
     if (!acted) acted = Fallback();
+    // Looking is not free (a walk over the world and raycasts): a few times a second
+    // is enough while there is nothing to do.
+    if (!acted) nextActionAt_ = now + kLookSeconds;
     return acted;
 }
 
@@ -248,17 +258,27 @@ bool Autoplay::ActOnShellScreens() {
 }
 
 bool Autoplay::ActOnMenu() {
+    const float now = eng::Time::unscaledTime();
     if (const Target* gift = screen_.Reachable("PlayBonus")) return Press(*gift);
-    if (const Target* vip = screen_.Reachable("PlayVip")) {
+    const Target* vip = screen_.Reachable("PlayVip");
+    const Target* skip = screen_.Reachable("SkipVip");
+    if (!vip && !skip) {
+        offerSince_ = -1.0f;
+    } else {
+        if (offerSince_ < 0.0f) offerSince_ = now;
         // The offer stays when no video played: a few tries (per the ads policy), then skip.
-        const float now = eng::Time::unscaledTime();
-        if (vip->path == lastPath_ && now - lastActionAt_ < config_.retrySeconds) return true;
-        const int maxTries = config_.ads == AdsPolicy::Watch ? config_.vipTries : config_.ads == AdsPolicy::Close ? 1 : 0;
-        if (vipTries_ < maxTries) {
-            ++vipTries_;
-            return Press(*vip);
+        if (vip) {
+            if (vip->path == lastPath_ && now - lastActionAt_ < config_.retrySeconds) return true;
+            const int maxTries = config_.ads == AdsPolicy::Watch ? config_.vipTries : config_.ads == AdsPolicy::Close ? 1 : 0;
+            if (vipTries_ < maxTries) {
+                ++vipTries_;
+                return Press(*vip);
+            }
         }
-        if (const Target* skip = screen_.Reachable("SkipVip")) {
+        if (skip) {
+            // A video button greyed out while no video is loaded: worth a short wait when
+            // the bot watches videos.
+            if (!vip && config_.ads == AdsPolicy::Watch && now - offerSince_ < config_.videoWaitSeconds) return true;
             vipTries_ = 0;
             return Press(*skip);
         }
@@ -317,7 +337,7 @@ void Autoplay::CheckWatchdog(uint64_t progress) {
     static constexpr std::array<const char*, 3> kPhases = {"waiting", "playing", "result"};
     nlohmann::ordered_json j;
     j["autoplay"] = "stuck";
-    j["seconds_without_progress"] = config_.stuckSeconds;
+    j["seconds_without_progress"] = std::round(static_cast<double>(config_.stuckSeconds) * 100.0) / 100.0;
     j["levels_done"] = levelsDone_;
     j["phase"] = kPhases[static_cast<size_t>(phase_)];
     j["in_game"] = game && game->InGame();

@@ -58,6 +58,7 @@ struct AutoplayConfig {
     float settleSeconds = 0.12f;      // after the screen changed, before acting on it
     int holdFrames = 3;               // frames a tap holds the pointer down
     int vipTries = 3;                 // presses of the VIP video per offer before skipping it
+    float videoWaitSeconds = 3.0f;    // for a greyed-out video button to become ready (Watch)
     float quitDelaySeconds = 1.0f;    // after the last line, so the last frame shows where play went on
     std::FILE* out = stdout;          // level lines
     std::FILE* err = stderr;          // the watchdog's diagnostic
@@ -238,6 +239,7 @@ private:
     uint64_t lastScreen_ = 0;
     std::string lastPath_;
     int vipTries_ = 0;
+    float offerSince_ = -1.0f; // when the VIP offer showed up on the menu; -1: not showing
 
     // Watchdog.
     uint64_t lastProgress_ = 0;
