@@ -1,5 +1,6 @@
 // Build index 2: the gameplay scene — the stage sequencer with one card per making stage —
 // and the stand-ins of the ending (3) and reward (4) scenes.
+#include "content/level_dressing.h"
 #include "content/scenes.h"
 #include "content/ui_kit.h"
 #include "engine/render/scene/scene_render.h"
@@ -34,6 +35,7 @@ const StageCard kStages[] = {
 };
 
 void BuildGameplay(Scene) {
+    DressGameplayScene();
     GameObject* root = GameObject::Create("GameManager");
     auto* gm = root->AddComponent<GameManager>();
     ui::Canvas* canvas = Kit::MakeCanvas("StageCanvas", 5, root->transform());

@@ -340,9 +340,11 @@ void BuildShellInterface(Flow& flow) {
         notice->_canvas->blocksRaycasts = false;
         notice->_content = Kit::MakeText("Text", banner->transform(), "", 48.0f, Color::White());
     }
-    // Closed until the flow opens them; Init of each screen runs in the shell's OnInit.
+    // Closed until the flow opens them (the shell's OnInit initialises the screens later).
     for (GameObject* g : {flow._rewardUI->gameObject(), flow._rewardUIScreen->gameObject(), flow._resultUI->gameObject(),
-                          flow._thanksUI->gameObject(), flow._confirmUI->gameObject()})
+                          flow._thanksUI->gameObject(), flow._confirmUI->gameObject(), flow._settingsUI->gameObject(),
+                          flow._dailyUI->gameObject(), flow._challengesUI->gameObject(), flow._customizeUI->gameObject(),
+                          flow._truckCustomizeUI->gameObject(), flow._zidaReVadedScreen->gameObject()})
         g->SetActive(false);
 }
 

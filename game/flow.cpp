@@ -258,15 +258,14 @@ void Flow::GameOver(bool win) {
     if (win) {
         if (!ChosenIsSpecial()) PlayerPrefs::SetInt("AnalyticsLevel", PlayerPrefs::GetInt("AnalyticsLevel", 1) + 1);
         PlayerPrefs::SetInt("HeadlessAdded", 0);
-        auto* om = eng::FindObjectOfType<OrderManager>();
         if (!IsHeadless) {
-            if (om) om->MarkLevel();
+            OrderManager::MarkLevel();
             if (ChosenIsSpecial()) {
                 const std::string special = SpecialName(OrderManager::Prefab.name());
                 if (Template::LevelRewardData::GetRewardForSpecial(special)) IncrementKey("SpecialClaimed");
             }
         } else if (IsBonus()) {
-            if (om) om->MarkLevel();
+            OrderManager::MarkLevel();
             IncrementKey("BonusLevelHack2");
         }
     } else {

@@ -35,8 +35,9 @@ public:
 
     void PrepareCharacter();
     void PrepareOrder();
-    // A won level: a special customer moves the order one position on.
-    void MarkLevel();
+    // A won level: a special customer moves the order one position on. It reads only the
+    // chosen customer, so it works after the intro scene (and its manager) is gone.
+    static void MarkLevel();
     // Forgets the chosen customer, remembering its name in LastPrefab.
     static void Clear();
 
