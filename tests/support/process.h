@@ -2,6 +2,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -54,8 +55,23 @@ public:
     void Signal(int sig) { ::kill(pid_, sig); }
     ProcessResult Wait() {
         ProcessResult r;
-        r.out = ReadAll(out_);
-        r.err = ReadAll(err_);
+        // Both pipes at once: a child filling one while we block on the other would hang.
+        pollfd fds[2] = {{out_, POLLIN, 0}, {err_, POLLIN, 0}};
+        std::string* sinks[2] = {&r.out, &r.err};
+        int open = 2;
+        while (open > 0 && ::poll(fds, 2, -1) > 0) {
+            for (int i = 0; i < 2; ++i) {
+                if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+                char buf[4096];
+                const ssize_t n = ::read(fds[i].fd, buf, sizeof buf);
+                if (n > 0) {
+                    sinks[i]->append(buf, static_cast<size_t>(n));
+                } else {
+                    fds[i].fd = -1;
+                    --open;
+                }
+            }
+        }
         ::close(out_);
         ::close(err_);
         int status = 0;
