@@ -168,17 +168,64 @@ void BuildShellInterface(Flow& flow) {
     Transform* level = levelCanvas->transform();
     // Stage bar: six round slots, 96 px and 24 px apart; the current one grows to 1.25 with a
     // pink ring, won ones turn green with a tick.
-    auto* stageBar = Kit::MakeRect("StageBar", level, kTop, {0.0f, -90.0f}, {6 * 96.0f + 5 * 24.0f, 110.0f});
+    auto* stageBar = Kit::MakeRect("StageBar", level, kTop, {0.0f, -90.0f}, {6 * 96.0f + 5 * 24.0f, 130.0f});
+    auto* bar = stageBar->gameObject()->AddComponent<Gameplay::StageBar>();
     for (int i = 0; i < 6; ++i) {
-        auto* slot = Kit::MakePanel("Slot", stageBar, {0.0f, 0.5f}, {48.0f + i * 120.0f, 0.0f}, {96.0f, 96.0f},
-                                    Color::FromHex("#FFFFFF", 0.85f), 48.0f);
-        slot->outlineWidth = 6.0f;
-        slot->outlineColor = P::Secondary;
+        auto* bg = Kit::MakePanel("Slot" + std::to_string(i + 1), stageBar, {0.0f, 0.5f}, {48.0f + i * 120.0f, 0.0f},
+                                  {96.0f, 96.0f}, Color::FromHex("#FFFFFF", 0.85f), 48.0f);
+        bg->shadow.offset = {0.0f, -6.0f};
+        bg->shadow.blur = 12.0f;
+        Transform* slotT = bg->transform();
+        auto mode = [slotT](const char* name) { return Kit::MakeFill(name, slotT)->gameObject(); };
+        GameObject* normal = mode("Normal");
+        Kit::MakeText("Number", normal->transform(), std::to_string(i + 1), 44.0f, P::TextSecondary)->raycastTarget = false;
+        GameObject* selected = mode("Selected");
+        auto* ring = Kit::MakePanel("Ring", selected->transform(), kCenter, {0.0f, 0.0f}, {96.0f, 96.0f}, Color::Clear(), 48.0f);
+        ring->shadow.color = Color::Clear();
+        ring->outlineWidth = 8.0f;
+        ring->outlineColor = P::Primary;
+        Kit::MakeText("Number", selected->transform(), std::to_string(i + 1), 44.0f, P::Primary)->raycastTarget = false;
+        GameObject* win = mode("Win");
+        Kit::MakeText("Tick", win->transform(), "\u2713", 56.0f, Color::White())->raycastTarget = false;
+        GameObject* fail = mode("Fail");
+        Kit::MakeText("Cross", fail->transform(), "\u2715", 52.0f, Color::White())->raycastTarget = false;
+        auto* slot = bg->gameObject()->AddComponent<Gameplay::StageBarSlot>();
+        slot->_normal = {normal, Color::FromHex("#FFFFFF", 0.85f)};
+        slot->_selected = {selected, Color::White()};
+        slot->_win = {win, P::Success};
+        slot->_fail = {fail, P::NewDot};
+        slot->_selectedScale = {1.25f, 1.25f, 1.0f};
+        slot->_scaleTime = 0.25f;
+        slot->_bg = bg;
+        bar->slots.emplace_back(slot);
     }
-    flow._stageBar = stageBar->gameObject()->AddComponent<Gameplay::StageBar>();
+    flow._stageBar = bar;
+
+    // Progress bar: a 24 px pill, the track white at 50 %, the fill an aqua → pink gradient.
     auto* progress = Kit::MakePanel("ProgressBar", level, kTop, {0.0f, -175.0f}, {600.0f, 24.0f}, Color::FromHex("#FFFFFF", 0.5f), 12.0f);
     progress->shadow.color = Color::Clear();
-    flow._progressBar = progress->gameObject()->AddComponent<Gameplay::ProgressBar>();
+    auto* fill = Kit::MakePanel("Fill", progress->transform(), kCenter, {0.0f, 0.0f}, {600.0f, 24.0f}, Color::White(), 12.0f);
+    fill->shadow.color = Color::Clear();
+    fill->type = ui::ImageType::Filled;
+    fill->fillMethod = ui::FillMethod::Horizontal;
+    fill->fillOrigin = static_cast<int>(ui::OriginHorizontal::Left);
+    fill->SetFillAmount(0.0f);
+    if (Renderer* r = Renderer::Current()) {
+        constexpr int kTexels = 32;
+        const Color from = P::Secondary, to = P::Primary;
+        std::vector<uint8_t> pixels(kTexels * 4);
+        for (int x = 0; x < kTexels; ++x) {
+            const Color c = Color::Lerp(from, to, static_cast<float>(x) / (kTexels - 1));
+            const float rgba[4] = {c.r, c.g, c.b, c.a};
+            for (int k = 0; k < 4; ++k) pixels[static_cast<size_t>(x * 4 + k)] = static_cast<uint8_t>(rgba[k] * 255.0f + 0.5f);
+        }
+        fill->sprite.texture = r->CreateTexture({.width = kTexels, .height = 1, .name = "ProgressGradient"}, pixels.data());
+    } else {
+        fill->color = P::Secondary;
+    }
+    auto* progressBar = progress->gameObject()->AddComponent<Gameplay::ProgressBar>();
+    progressBar->_image = fill;
+    flow._progressBar = progressBar;
 
     auto* hintRoot = Kit::MakePanel("Hint", level, {1.0f, 1.0f}, {-150.0f, -640.0f}, {240.0f, 200.0f}, P::Panel, 36.0f);
     flow._hint = hintRoot->gameObject()->AddComponent<ui::CanvasGroup>();

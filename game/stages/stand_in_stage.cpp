@@ -1,23 +1,139 @@
 #include "game/stages/stand_in_stage.h"
 
+#include "game/flow.h"
+#include "game/game_manager.h"
+#include "services/analytics/analytics_handler.h"
+#include "services/crash/crash_report_controller.h"
+#include "services/outside_services.h"
+
 namespace Tessary::HyperCasual::Glacimel {
 
-void StandInStage::Awake() {
-    if (_tap) {
-        eng::Ref<StandInStage> self(this);
-        _tap->onClick.Add([self] {
-            if (self && self->_panel && self->_panel->activeInHierarchy() && self->_Next) self->_Next();
-        });
-    }
+namespace {
+
+// The sequencer carrying the stages (the same object), else the scene's.
+GameManager* Sequencer(const eng::Component* stage) {
+    if (auto* gm = stage->GetComponent<GameManager>()) return gm;
+    return eng::FindObjectOfType<GameManager>();
 }
 
-bool StandInStage::Show() {
+} // namespace
+
+// ---------------------------------------------------------------- the card
+
+void StandInCard::Show() {
     if (_panel) _panel->SetActive(true);
+}
+
+void StandInCard::Hide() {
+    if (_panel) _panel->SetActive(false);
+}
+
+bool StandInCard::Showing() const { return _panel && _panel->activeInHierarchy(); }
+
+void StandInCard::OnTap(eng::Behaviour* owner, std::function<void()> onTap) {
+    if (!_tap) return;
+    eng::Ref<eng::Behaviour> alive(owner);
+    _tap->onClick.Add([this, alive, onTap = std::move(onTap)] {
+        if (alive && Showing()) onTap();
+    });
+}
+
+// ---------------------------------------------------------------- the stages
+
+void StandInBottle::Awake() {
+    card.OnTap(this, [this] {
+        if (auto* gm = Sequencer(this)) gm->FinishedBottle();
+    });
+}
+bool StandInBottle::Show() {
+    card.Show();
     return true;
 }
+void StandInBottle::Hide() { card.Hide(); }
 
-void StandInStage::Hide() {
-    if (_panel) _panel->SetActive(false);
+void StandInCandies::Awake() {
+    card.OnTap(this, [this] {
+        if (auto* gm = Sequencer(this)) {
+            gm->HideTitle();
+            gm->FinishedCandies(false);
+        }
+    });
+}
+bool StandInCandies::Show() {
+    card.Show();
+    return true;
+}
+void StandInCandies::Hide() { card.Hide(); }
+
+void StandInSyrup::Awake() {
+    card.OnTap(this, [this] {
+        if (auto* gm = Sequencer(this)) {
+            gm->HideTitle();
+            gm->FinishedSyrup();
+        }
+    });
+}
+void StandInSyrup::Show(BottleItem*) { card.Show(); }
+void StandInSyrup::Hide() { card.Hide(); }
+
+void StandInShake::Awake() {
+    card.OnTap(this, [this] {
+        if (auto* gm = Sequencer(this)) {
+            gm->HideTitle();
+            gm->FinishedShake();
+        }
+    });
+}
+void StandInShake::Show(BottleItem*, const std::vector<eng::Ref<eng::GameObject>>&) { card.Show(); }
+void StandInShake::Hide() { card.Hide(); }
+
+void StandInStencil::Awake() {
+    card.OnTap(this, [this] {
+        if (auto* gm = Sequencer(this)) gm->FinishedStencil(false);
+    });
+}
+bool StandInStencil::Show(BottleItem*) {
+    card.Show();
+    if (auto* gm = Sequencer(this)) gm->GoToFreezeCam();
+    return true;
+}
+void StandInStencil::Hide() { card.Hide(); }
+
+void StandInFreeze::Awake() {
+    card.OnTap(this, [this] {
+        if (auto* gm = Sequencer(this)) {
+            gm->HideTitle();
+            gm->MarkFinishFreeze();
+            gm->FinishedFreeze();
+        }
+    });
+}
+void StandInFreeze::Show(BottleItem*, const StencilData*) { card.Show(); }
+void StandInFreeze::Hide() { card.Hide(); }
+
+void StandInSqueeze::Awake() {
+    card.OnTap(this, [this] { _NextLevel(); });
+}
+void StandInSqueeze::Show(BottleItem*, const std::vector<eng::Ref<eng::Transform>>&) { card.Show(); }
+void StandInSqueeze::Hide() { card.Hide(); }
+
+// Reports the squeeze as the last mini level, then ends the level as won.
+void StandInSqueeze::_NextLevel() {
+    Hide();
+    if (Analytics::AnalyticsHandler::IsOn()) {
+        const int missionId = Flow::AnalyticsLevel();
+        nlohmann::ordered_json params = nlohmann::ordered_json::object();
+        params["missionID"] = missionId;
+        params["miniMissionID"] = _miniId + 1;
+        params["miniMissionName"] = "Squeeze";
+        Services::OutsideServices::Publisher().LogEvent(sdk::kGameEventTargets, "miniLevelCompleted", params, false, false);
+        CrashReportController::Send("Squeeze:: _NextLevel: miniLevelCompleted",
+                                    {{"missionID", std::to_string(missionId)},
+                                     {"miniMissionID", std::to_string(_miniId + 1)},
+                                     {"miniMissionName", "Squeeze"}});
+    }
+    ++_miniId;
+    if (auto* flow = eng::FindObjectOfType<Flow>()) flow->GoToGameOver(true, 0, reward);
 }
 
 } // namespace Tessary::HyperCasual::Glacimel

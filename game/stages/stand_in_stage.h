@@ -1,24 +1,117 @@
-// A making stage that is only a title card: it shows its title and finishes on a tap.
-// Levels play end to end with it until the stage's own controller takes its place.
+// Stand-in making stages: each is a title card that finishes its stage on a tap. Levels
+// play end to end with them until each stage's own controller takes its place (the
+// controller derives from the same interface, so only the scene changes).
+//
+//   StandInCard     the card: a full-screen panel and a tap area over it
+//   StandInBottle … StandInSqueeze   one per stage interface of stage_interfaces.h
+//
+// Each reports to the stage sequencer as the real stage would: the candy, syrup, shake and
+// freeze cards close the title banner when tapped; the stencil card asks for the freeze
+// camera when shown; the freeze card marks the freezing done before it finishes; the
+// squeeze card reports the last mini level and ends the level as won.
 #pragma once
 
-#include <string>
+#include <functional>
 
 #include "engine/ui/ui.h"
-#include "game/game_manager.h"
+#include "game/stages/stage_interfaces.h"
 
 namespace Tessary::HyperCasual::Glacimel {
 
-class StandInStage : public StageController {
-public:
-    eng::Ref<eng::GameObject> _panel;  // the card shown while the stage runs
-    eng::Ref<eng::ui::Button> _tap;    // covers the screen; a tap finishes the stage
+class GameManager;
 
+struct StandInCard {
+    eng::Ref<eng::GameObject> _panel; // shown while the stage runs
+    eng::Ref<eng::ui::Button> _tap;   // covers the screen
+
+    void Show();
+    void Hide();
+    bool Showing() const;
+    // Calls onTap for a tap while the card shows.
+    void OnTap(eng::Behaviour* owner, std::function<void()> onTap);
+};
+
+class StandInBottle : public BottleStage {
+public:
+    StandInCard card;
     bool Show() override;
+    void Hide() override;
+    BottleItem* GetSelected() const override { return nullptr; }
+
+protected:
+    void Awake() override;
+};
+
+class StandInCandies : public CandyStage {
+public:
+    StandInCard card;
+    bool Show() override;
+    void Hide() override;
+    std::vector<eng::Ref<eng::GameObject>> GetCandies() const override { return {}; }
+    void KillTrigger() override {}
+
+protected:
+    void Awake() override;
+};
+
+class StandInSyrup : public SyrupStage {
+public:
+    StandInCard card;
+    void Show(BottleItem* bottle) override;
     void Hide() override;
 
 protected:
     void Awake() override;
+};
+
+class StandInShake : public ShakeStage {
+public:
+    StandInCard card;
+    void Show(BottleItem* bottle, const std::vector<eng::Ref<eng::GameObject>>& candies) override;
+    void Hide() override;
+    std::vector<eng::Ref<eng::Transform>> GetKeep() const override { return {}; }
+
+protected:
+    void Awake() override;
+};
+
+class StandInStencil : public StencilStage {
+public:
+    StandInCard card;
+    bool Show(BottleItem* bottle) override;
+    void Hide() override;
+    const StencilData* GetSelected() const override { return nullptr; }
+
+protected:
+    void Awake() override;
+};
+
+class StandInFreeze : public FreezeStage {
+public:
+    StandInCard card;
+    void Show(BottleItem* bottle, const StencilData* stencil) override;
+    void Hide() override;
+
+protected:
+    void Awake() override;
+};
+
+class StandInSqueeze : public SqueezeStage {
+public:
+    StandInCard card;
+    int reward = 40; // coins of the won level
+
+    void Show(BottleItem* bottle, const std::vector<eng::Ref<eng::Transform>>& keep) override;
+    void Hide() override;
+    void SetMiniId(int miniId) override { _miniId = miniId; }
+    int miniId() const { return _miniId; }
+
+protected:
+    void Awake() override;
+
+private:
+    void _NextLevel();
+    int _miniId = 0;
 };
 
 } // namespace Tessary::HyperCasual::Glacimel

@@ -1,0 +1,64 @@
+// The authored gameplay scene in the whole game: the first level of an installation
+// played through its stage cards by tapping, as a player would.
+#include <string>
+#include <vector>
+
+#include "engine/prefs/prefs.h"
+#include "game/game_manager.h"
+#include "gameplay/stage_bar.h"
+#include "support/shell_world.h"
+
+using namespace Tessary::HyperCasual;
+using Mode = Gameplay::StageBarSlot::Mode;
+
+namespace {
+
+class SequencerScene : public testing_support::ShellWorld {
+protected:
+    // The name of the stage card showing, or "" when none or several.
+    std::string ShowingCard() {
+        std::string found;
+        for (const char* card : {"BottleStageCard", "CandyStageCard", "SyrupStageCard", "ShakeStageCard", "StencilStageCard",
+                                 "FreezeStageCard", "SqueezeStageCard"})
+            if (Showing(card)) {
+                if (!found.empty()) return "";
+                found = card;
+            }
+        return found;
+    }
+};
+
+} // namespace
+
+TEST_F(SequencerScene, TheFirstLevelPlaysThroughItsSevenCardsToTheResult) {
+    Launch();
+    auto* gm = eng::FindObjectOfType<Glacimel::GameManager>();
+    ASSERT_NE(gm, nullptr);
+    ASSERT_EQ(gm->running(), Glacimel::GameManager::Stage::Bottle) << "the first run starts the level without the menu";
+    Gameplay::StageBar* bar = flow->GetStageBarRef();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->gameObject()->activeInHierarchy());
+    ASSERT_EQ(bar->slots.size(), 6u);
+    EXPECT_EQ(bar->slots[0]->mode(), Mode::Selected);
+    EXPECT_TRUE(Showing("Tutorial")) << "level 1";
+
+    const std::vector<std::string> cards = {"BottleStageCard", "CandyStageCard",  "SyrupStageCard", "ShakeStageCard",
+                                            "StencilStageCard", "FreezeStageCard", "SqueezeStageCard"};
+    for (size_t i = 0; i < cards.size(); ++i) {
+        ASSERT_EQ(ShowingCard(), cards[i]) << "stage " << i;
+        ASSERT_TRUE(Tap("Tap", 40)) << cards[i];
+        if (i == 0) {
+            EXPECT_EQ(bar->slots[0]->mode(), Mode::Won);
+            EXPECT_EQ(bar->slots[1]->mode(), Mode::Selected);
+            EXPECT_TRUE(Showing("TitleBanner"));
+            EXPECT_EQ(gm->_titleText->text(), "ADD SOME CANDIES!");
+        }
+    }
+    EXPECT_EQ(ShowingCard(), "");
+    EXPECT_FALSE(flow->InGame()) << "the squeeze ended the level";
+    EXPECT_EQ(eng::PlayerPrefs::GetInt("FirstRunFlag"), 0);
+    const auto completed = publisher().Named("miniLevelCompleted");
+    ASSERT_FALSE(completed.empty());
+    EXPECT_EQ(completed.back()["values"]["miniMissionName"], "Squeeze");
+    EXPECT_EQ(completed.back()["values"]["miniMissionID"], 6) << "level 1: the candies continue without a report";
+}
