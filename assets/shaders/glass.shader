@@ -48,9 +48,9 @@ void main() {
     col.a = mix(col.a, _FresnelColor.a, f);
     // A crisp highlight streak from the key light.
     vec3 h = normalize(_LightDir.xyz + v);
-    float spec = smoothstep(0.93, 0.96, dot(n, h));
-    col.rgb = mix(col.rgb, vec3(1.0), spec);
-    col.a = max(col.a, spec * 0.85);
+    float specular = smoothstep(0.93, 0.96, dot(n, h));
+    col.rgb = mix(col.rgb, vec3(1.0), specular);
+    col.a = max(col.a, specular * 0.85);
     // Frost: a speckled white layer; the mask says where it was sprayed.
     float mask = texture(_FreezeMask, v_uv).r;
     float frost = clamp(max(mask, _freezeAmount), 0.0, 1.0);

@@ -92,6 +92,6 @@ void main() {
     // A crisp toon highlight; smoother liquid, smaller spot (no pow: it is costly per pixel).
     float w = mix(0.12, 0.008, clamp(_HighlightSmoothness, 0.0, 1.0));
     vec3 hv = normalize(_LightDir.xyz + v);
-    float spec = smoothstep(1.0 - w, 1.0 - 0.5 * w, dot(n, hv)) * front;
-    fragColor = vec4(col + _LightColor.rgb * spec * 0.45, 1.0);
+    float specular = smoothstep(1.0 - w, 1.0 - 0.5 * w, dot(n, hv)) * front;
+    fragColor = vec4(col + _LightColor.rgb * specular * 0.45, 1.0);
 }

@@ -130,8 +130,8 @@ void main() {
     vec3 col = ToonShade(albedo.rgb, n, v, _ShadeColor.rgb);
     if (_Glossiness > 0.0) {
         vec3 h = normalize(_LightDir.xyz + v);
-        float spec = smoothstep(0.5, 0.55, pow(max(dot(n, h), 0.0), _Glossiness));
-        col += _LightColor.rgb * spec * 0.35;
+        float specular = smoothstep(0.5, 0.55, pow(max(dot(n, h), 0.0), _Glossiness));
+        col += _LightColor.rgb * specular * 0.35;
     }
     fragColor = vec4(col, albedo.a);
 }
