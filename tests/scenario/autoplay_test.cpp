@@ -96,7 +96,7 @@ TEST_F(AutoplayRun, PlaysOffscreenAndLeavesAScreenshot) {
     ASSERT_EQ(r.exitCode, 0) << r.err;
     CheckReport(Lines(r.out), 2);
     EXPECT_GT(fs::file_size(shot), 1000u);
-    EXPECT_LT(seconds, 50.0);
+    EXPECT_LT(seconds, 240.0); // software GL on a small machine is slow; the bound only catches a hang
 }
 
 // ---------------------------------------------------------------- in-process parts

@@ -109,9 +109,14 @@ TEST_F(Launch, AFatalSignalLeavesExactlyOneReportWithTheTrail) {
     for (int sig : {SIGSEGV, SIGABRT}) {
         fs::remove_all(dir);
         Child game({GLACIMEL_BINARY, "--headless", "--realtime", "--data-dir", dir.string(), "--frames", "100000"});
-        // Wait until the boot has run (its game-start event is written).
-        for (int i = 0; i < 100 && !fs::exists(dir / "analytics.jsonl"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        // Wait until the boot has run: its game-start event is written (slow machines take longer).
+        auto booted = [this] {
+            std::ifstream in(dir / "analytics.jsonl");
+            std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            return text.find("\"GameStart\"") != std::string::npos;
+        };
+        for (int i = 0; i < 400 && !booted(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
         game.Signal(sig);
         auto r = game.Wait();
         EXPECT_EQ(r.signal, sig);
