@@ -13,18 +13,7 @@ uint64_t NextObjectId() {
     return next++;
 }
 
-// Lifecycle calls never let an exception escape into the loop: it goes to the log and
-// the object stays as it is, like an engine that catches script errors.
-template <class F>
-void Guarded(F&& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        Debug::LogException(e.what());
-    } catch (...) {
-        Debug::LogException("unknown exception");
-    }
-}
+using detail::Guarded;
 } // namespace
 
 Object::Object() : id_(NextObjectId()), life_(std::make_shared<bool>(true)) {}

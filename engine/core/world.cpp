@@ -21,16 +21,7 @@ double SteadySeconds() {
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
-template <class F>
-void Guarded(F&& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        Debug::LogException(e.what());
-    } catch (...) {
-        Debug::LogException("unknown exception");
-    }
-}
+using detail::Guarded;
 
 int gHookDepth = 0;
 

@@ -79,6 +79,21 @@ protected:
         return RunWhenReadyRoutine(eng::Ref<ManagerBase>(this), InitTimeout(), std::move(action));
     }
 
+    // What managers expose as their static readiness test: false while quitting, else
+    // whether the instance has run its set-up.
+    static bool ReadyForClients() {
+        if (_wantsToQuit) return false;
+        T* inst = Base::_instance.get();
+        return inst && static_cast<ManagerBase*>(inst)->wasInitialized_;
+    }
+    // Their static wait: done at once while quitting, else the instance's 100 ms-step wait.
+    static eng::Task<void> WaitForClients() {
+        if (_wantsToQuit) co_return;
+        T* inst = Base::Instance();
+        if (!inst) co_return;
+        co_await static_cast<ManagerBase*>(inst)->_WaitForReadyAsync();
+    }
+
 private:
     static bool Ready(const eng::Ref<ManagerBase>& self) { return self && self->wasInitialized_; }
 

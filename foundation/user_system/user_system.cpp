@@ -45,18 +45,9 @@ void Instance::SetUserProvider(std::shared_ptr<IUserProvider> userProvider) {
     UserProvider = std::move(userProvider);
 }
 
-bool Instance::WasInitialized() {
-    if (ManagerBase<Instance>::_wantsToQuit) return false;
-    Instance* inst = _instance.get();
-    return inst && inst->_wasInitialized();
-}
+bool Instance::WasInitialized() { return ReadyForClients(); }
 
-eng::Task<void> Instance::WaitForReadyAsync() {
-    if (ManagerBase<Instance>::_wantsToQuit) co_return;
-    Instance* inst = SafeSingleton<Instance>::Instance();
-    if (!inst) co_return;
-    co_await inst->_WaitForReadyAsync();
-}
+eng::Task<void> Instance::WaitForReadyAsync() { return WaitForClients(); }
 
 void Instance::TriggerLoginEvent() { _onLogin.Invoke(); }
 void Instance::TriggerLogoutEvent() { _onLogout.Invoke(); }

@@ -59,28 +59,29 @@ void AnalyticsHandler::Transaction(const std::string& itemId, const std::string&
     OutsideServices::Analytics().Transaction(itemId, currency, price, UserData());
 }
 
-void AnalyticsHandler::AddResourceEvent(const std::string& currencyName, float amount, const std::string& itemId,
-                                        const std::string& itemType) {
-    if (!_isOn) return;
+namespace {
+// "AddResource" and "LoseResource" carry the same five values.
+Values ResourceValues(const std::string& currencyName, float amount, const std::string& itemId, const std::string& itemType) {
     Values v = Values::object();
     v["CurrencyName"] = currencyName;
     v["ActionType"] = "Source";
     v["Amount"] = sdk::JsonFloat(amount);
     v["ItemType"] = itemType;
     v["ItemId"] = itemId;
-    CustomEvent("AddResource", v);
+    return v;
+}
+} // namespace
+
+void AnalyticsHandler::AddResourceEvent(const std::string& currencyName, float amount, const std::string& itemId,
+                                        const std::string& itemType) {
+    if (!_isOn) return;
+    CustomEvent("AddResource", ResourceValues(currencyName, amount, itemId, itemType));
 }
 
 void AnalyticsHandler::LoseResourceEvent(const std::string& currencyName, float amount, const std::string& itemId,
                                          const std::string& itemType) {
     if (!_isOn) return;
-    Values v = Values::object();
-    v["CurrencyName"] = currencyName;
-    v["ActionType"] = "Source";
-    v["Amount"] = sdk::JsonFloat(amount);
-    v["ItemType"] = itemType;
-    v["ItemId"] = itemId;
-    CustomEvent("LoseResource", v);
+    CustomEvent("LoseResource", ResourceValues(currencyName, amount, itemId, itemType));
 }
 
 void AnalyticsHandler::ItemClicked(const std::string& itemId, bool isPremium) {
@@ -142,18 +143,9 @@ void AnalyticsHandler::ResetForTests() {
 
 // ---------------------------------------------------------------- Instance
 
-bool Instance::WasInitialized() {
-    if (ManagerBase<Instance>::_wantsToQuit) return false;
-    Instance* inst = _instance.get();
-    return inst && inst->_wasInitialized();
-}
+bool Instance::WasInitialized() { return ReadyForClients(); }
 
-eng::Task<void> Instance::WaitForReadyAsync() {
-    if (ManagerBase<Instance>::_wantsToQuit) co_return;
-    Instance* inst = SafeSingleton<Instance>::Instance();
-    if (!inst) co_return;
-    co_await inst->_WaitForReadyAsync();
-}
+eng::Task<void> Instance::WaitForReadyAsync() { return WaitForClients(); }
 
 void Instance::ResetForTests() {
     _setupSkipped = false;

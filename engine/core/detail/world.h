@@ -6,9 +6,23 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/debug.h"
 #include "engine/core/engine.h"
 
 namespace eng::detail {
+
+// Runs f; an exception goes to the log and the loop goes on, the way an engine treats
+// script errors.
+template <class F>
+void Guarded(F&& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        Debug::LogException(e.what());
+    } catch (...) {
+        Debug::LogException("unknown exception");
+    }
+}
 
 struct SceneRecord {
     int handle = 0;
