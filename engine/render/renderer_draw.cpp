@@ -455,8 +455,12 @@ void Renderer::EndFrame() {
     std::vector<uint32_t>& order = s_->cameraOrder;
     order.clear();
     for (uint32_t i = 0; i < s_->cameras.size(); ++i) order.push_back(i);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](uint32_t a, uint32_t b) { return s_->cameras[a].depth < s_->cameras[b].depth; });
+    // Ties keep submission order through the index; std::sort, unlike stable_sort, never
+    // allocates, so steady frames stay allocation-free.
+    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+        const float da = s_->cameras[a].depth, db = s_->cameras[b].depth;
+        return da < db || (da == db && a < b);
+    });
     bool screenCleared = false;
     for (const Camera& c : s_->cameras)
         if (!c.target.IsSet() && c.clearFlags == ClearFlags::Color && c.viewport == Rect{0.0f, 0.0f, 1.0f, 1.0f})

@@ -36,8 +36,9 @@ void BeginSceneFrame() {
     r->BeginFrame(R().width, R().height, Time::time(), Time::deltaTime());
     auto& cams = R().sortedCameras;
     cams.assign(R().cameras.begin(), R().cameras.end());
-    std::stable_sort(cams.begin(), cams.end(),
-                     [](const SceneCamera* a, const SceneCamera* b) { return a->settings.depth < b->settings.depth; });
+    // Equal depths keep enable order; insertion sort allocates nothing (a handful of cameras).
+    for (size_t i = 1; i < cams.size(); ++i)
+        for (size_t j = i; j > 0 && cams[j]->settings.depth < cams[j - 1]->settings.depth; --j) std::swap(cams[j], cams[j - 1]);
     for (SceneCamera* c : cams)
         if (c->isActiveAndEnabled()) r->AddCamera(c->ToRenderCamera());
     for (MeshRenderer* m : R().renderers)
