@@ -47,6 +47,17 @@ eng::GameObject::Factory CellFactory(std::string cellName, std::string pictureNa
         if (round) {
             img->outlineWidth = 4.0f;
             img->outlineColor = eng::Color(1.0f, 1.0f, 1.0f, 0.35f);
+            // Syrups are named under their swatch: colour is never the only cue.
+            eng::GameObject* label = UiNode("Name", cell->transform(), {kCell + 60.0f, 44.0f});
+            auto* lrt = RectTransform::Of(label->transform());
+            lrt->SetAnchors({0.5f, 0.0f}, {0.5f, 0.0f});
+            lrt->SetAnchoredPosition({0.0f, -26.0f});
+            auto* text = label->AddComponent<eng::ui::Text>();
+            text->fontSize = 36.0f;
+            text->color = Palette::Ink;
+            text->alignment = eng::ui::TextAnchor::MiddleCenter;
+            text->horizontalOverflow = eng::ui::HorizontalWrapMode::Overflow;
+            text->raycastTarget = false;
         }
         return cell;
     };

@@ -1,6 +1,8 @@
 #include "game/order/hint_ui.h"
 
+#include "engine/ui/text.h"
 #include "gameplay/icons.h"
+#include "template/data/data_files.h"
 
 namespace Tessary::HyperCasual::Glacimel {
 
@@ -43,7 +45,17 @@ void HintUI::Setup(const std::vector<CandyOrderData>& candies, const std::vector
     FillRow(_candy.get(), candies.size(), [&](eng::ui::Image& img, size_t i) {
         img.sprite = Gameplay::Icons::Get(candies[i].Candy.Icon);
     });
-    FillRow(_syrup.get(), syrups.size(), [&](eng::ui::Image& img, size_t i) { img.color = syrups[i].Syrup.Color; });
+    FillRow(_syrup.get(), syrups.size(), [&](eng::ui::Image& img, size_t i) {
+        img.color = syrups[i].Syrup.Color;
+        // A "Name" caption in the cell, where the cell has one, names the syrup.
+        eng::Transform* cell = img.transform()->parent();
+        if (eng::Transform* label = cell ? cell->Find("Name") : nullptr) {
+            if (auto* text = label->gameObject()->GetComponent<eng::ui::Text>()) {
+                const auto* item = Template::DataFiles::FindItem(syrups[i].Syrup.Id);
+                text->SetText(item ? item->Name : syrups[i].Syrup.Id);
+            }
+        }
+    });
 }
 
 } // namespace Tessary::HyperCasual::Glacimel

@@ -1,6 +1,8 @@
 #include "template/screens/screens.h"
 
 #include "game/order_manager.h"
+#include "template/data/data_files.h"
+#include "template/data/records.h"
 #include "template/save/save_data.h"
 #include "template/shell/game_info.h"
 
@@ -27,6 +29,16 @@ void RewardUI::Claim() {
     action_ = nullptr;
     Close();
     if (action) action();
+}
+
+void CustomizeUI::Init() {
+    for (const ItemData& item : DataFiles::Items())
+        if (item.Type != RewardType::Unlock && item.Price <= 0 && Items::GetItems(item.Id) <= 0)
+            Items::AddItems(item.Id, 1, "Default Item");
+    for (const auto& [category, fallback] : {std::pair<const char*, const char*>{"customize.trinket", "customize.trinket.tips"},
+                                             {"customize.hands", "customize.hands.gloves"}})
+        if (Items::GetSelected(category, "").empty()) Items::SetSelected(category, fallback);
+    Close();
 }
 
 void ResultUI::Open(bool won, int reward) {

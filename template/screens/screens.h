@@ -18,7 +18,11 @@ public:
 };
 
 class ChallengesUI : public Panel {};
-class CustomizeUI : public Panel {};
+class CustomizeUI : public Panel {
+public:
+    // Grants every free item once ("Default Item") and the default accessories, then closes.
+    void Init() override;
+};
 class TruckCustomizeScreen : public Panel {};
 
 // The picture gallery.
