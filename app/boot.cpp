@@ -90,8 +90,8 @@ void Session::Start() { eng::SceneManager::LoadScene(0, eng::LoadSceneMode::Sing
 
 Session::~Session() {
     if (eng::Engine::initialized()) eng::Engine::Shutdown();
-    eng::PlayerPrefs::Checkpoint();
-    // The store closes before the crash client goes, so a crash while closing is reported.
+    // Closing the store folds its log in; it closes before the crash client goes, so a
+    // crash while closing is reported.
     eng::PlayerPrefs::Use(nullptr);
     Tessary::Services::OutsideServices::UseRecordingFakes();
     if (crash_) crash_->Uninstall();

@@ -29,7 +29,7 @@ using eng::PlayerPrefs;
 namespace {
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-bool ChosenIsSpecial() { return OrderManager::Prefab && Contains(OrderManager::Prefab.name(), "Special_"); }
+bool ChosenIsSpecial() { return OrderManager::Prefab && IsSpecialCustomer(OrderManager::Prefab.name()); }
 
 void SetAll(const std::vector<eng::Ref<eng::GameObject>>& objects, bool on) {
     for (const auto& o : objects)
@@ -340,7 +340,7 @@ void Flow::ShowAll() {
     SetAll(_regular, !special && !bonus);
     SetAll(_vip, special && !bonus);
     SetAll(_bonus, bonus);
-    UpdateSpecial(Contains(name, "Special_"));
+    UpdateSpecial(IsSpecialCustomer(name));
 }
 
 void Flow::_Hint(bool isOn) {

@@ -67,7 +67,7 @@ void OrderManager::PrepareCharacter() {
         std::stable_sort(byName.begin(), byName.end());
         std::vector<int> special, regular;
         for (const auto& [name, index] : byName) {
-            if (Contains(name, "Special_")) special.push_back(index);
+            if (IsSpecialCustomer(name)) special.push_back(index);
             else if (!Contains(name, "GiftGuy")) regular.push_back(index);
         }
 
@@ -100,10 +100,10 @@ void OrderManager::PrepareCharacter() {
         Prefab = _customers[static_cast<size_t>(Index)];
         const std::string name = Prefab.name();
 
-        if (flow) flow->UpdateSpecial(Contains(name, "Special_"));
+        if (flow) flow->UpdateSpecial(IsSpecialCustomer(name));
 
         Gift.clear();
-        if (!Contains(ToLower(name), "gift")) return;
+        if (!IsBonusCustomer(name)) return;
         std::vector<std::string> gifts;
         for (const auto& b : Data::Bottles())
             if (Contains(b.Id, "bonus.") && Items::GetItems(b.Id) <= 0) gifts.push_back(b.Id);
@@ -127,7 +127,7 @@ void OrderManager::PrepareOrder() {
     Flow* flow = FlowRef();
     const std::string name = Prefab ? Prefab.name() : std::string();
     const bool headless = flow && flow->IsHeadless;
-    const bool specialOrder = Contains(name, "Special_") && !headless;
+    const bool specialOrder = IsSpecialCustomer(name) && !headless;
     const std::string specialName = specialOrder ? SpecialName(name) : std::string();
 
     OrderData order;
@@ -164,7 +164,7 @@ void OrderManager::PrepareOrder() {
 }
 
 void OrderManager::MarkLevel() {
-    if (Prefab && Contains(Prefab.name(), "Special_")) PlayerPrefs::SetInt("LevelsToAdd", PlayerPrefs::GetInt("LevelsToAdd", 0) + 1);
+    if (Prefab && IsSpecialCustomer(Prefab.name())) PlayerPrefs::SetInt("LevelsToAdd", PlayerPrefs::GetInt("LevelsToAdd", 0) + 1);
 }
 
 void OrderManager::Clear() {

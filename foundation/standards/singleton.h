@@ -8,12 +8,25 @@
 #pragma once
 
 #include <mutex>
+#include <utility>
 #include <string>
 
 #include "engine/core/core.h"
 #include "foundation/standards/type_name.h"
 
 namespace Tessary::Standards::Singleton {
+
+namespace detail {
+// Adopts an active T found in a loaded scene, else creates an object named after the type
+// with a T on it (the component's creation step runs inside). Answers the instance and
+// whether it was made here.
+template <class T>
+std::pair<T*, bool> FindOrCreate() {
+    if (T* found = eng::FindObjectOfType<T>()) return {found, false};
+    eng::GameObject* go = eng::GameObject::Create(ShortTypeName<T>());
+    return {go->AddComponent<T>(), true};
+}
+} // namespace detail
 
 template <class T>
 class SafeSingleton : public eng::Behaviour {
@@ -30,14 +43,10 @@ public:
     static void Touch() {
         if (_instance) return;
         if (_wantsToQuit) return;
-        if (T* found = eng::FindObjectOfType<T>()) {
-            _instance = found;
-            return;
-        }
-        eng::GameObject* go = eng::GameObject::Create(ShortTypeName<T>());
-        T* created = go->AddComponent<T>(); // runs the creation step at once
-        _instance = created;
-        go->SetName(static_cast<SafeSingleton<T>*>(created)->ObjectName());
+        auto [instance, created] = detail::FindOrCreate<T>();
+        _instance = instance;
+        // A found object keeps its name; a created one takes the instance's.
+        if (created) instance->gameObject()->SetName(static_cast<SafeSingleton<T>*>(instance)->ObjectName());
     }
 
     // Destroys the instance's object; the next Touch creates a fresh one.
@@ -100,16 +109,12 @@ public:
     static void Touch() {
         if (_instance) return;
         if (_wantsToQuit) return;
-        if (T* found = eng::FindObjectOfType<T>()) {
-            _instance = found;
-            return;
-        }
-        eng::GameObject* go = eng::GameObject::Create(ShortTypeName<T>());
-        T* created = go->AddComponent<T>();
-        _instance = created;
-        std::string sceneName = static_cast<SceneSingleton<T>*>(created)->SceneName();
-        _scene = eng::SceneManager::CreateScene(sceneName);
-        eng::SceneManager::MoveGameObjectToScene(go, _scene);
+        auto [instance, created] = detail::FindOrCreate<T>();
+        _instance = instance;
+        if (!created) return;
+        // A created instance lives in a run-time scene of its own.
+        _scene = eng::SceneManager::CreateScene(static_cast<SceneSingleton<T>*>(instance)->SceneName());
+        eng::SceneManager::MoveGameObjectToScene(instance->gameObject(), _scene);
     }
 
     // Unloads the instance's own scene when it has one (taking the object with it),

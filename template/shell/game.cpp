@@ -2,6 +2,7 @@
 
 #include "engine/prefs/prefs.h"
 #include "foundation/user_system/user_system.h"
+#include "game/data/customer_names.h"
 #include "game/flow.h"
 #include "game/order_manager.h"
 #include "services/analytics/analytics_handler.h"
@@ -18,11 +19,6 @@ namespace US = Tessary::UserSystem;
 
 namespace {
 
-std::string Lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
 CrashReportController::Params AsText(const Game::Params& params) {
     CrashReportController::Params out;
     for (auto it = params.begin(); it != params.end(); ++it)
@@ -38,7 +34,7 @@ std::string Game::Version() { return eng::Application::version(); }
 int Game::SpecialLevelIdTrack() { return eng::PlayerPrefs::GetInt("SpecialLevelIdTrack", 1); }
 void Game::SetSpecialLevelIdTrack(int value) { eng::PlayerPrefs::SetInt("SpecialLevelIdTrack", value); }
 
-bool Game::IsBonus() { return OrderManager::Prefab && Lower(OrderManager::Prefab.name()).find("gift") != std::string::npos; }
+bool Game::IsBonus() { return OrderManager::Prefab && Glacimel::IsBonusCustomer(OrderManager::Prefab.name()); }
 
 void Game::Awake() {
     if (instance_ && instance_.get() != this) {

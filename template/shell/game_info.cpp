@@ -17,6 +17,7 @@
 #include "template/ui/currency_ui.h"
 #include "template/ui/settings_ui.h"
 #include "game/ui/menu_buttons.h"
+#include "game/data/customer_names.h"
 #include "game/order_manager.h"
 
 namespace Tessary::HyperCasual::Template {
@@ -25,10 +26,6 @@ using eng::PlayerPrefs;
 using Glacimel::OrderManager;
 
 namespace {
-std::string Lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
 template <class T>
 bool Open(const eng::Ref<T>& r) {
     return r && r->IsOpen();
@@ -177,7 +174,7 @@ eng::Coroutine GameInfo::_MainMenuFlow(eng::Ref<GameInfo> self, bool skipScene) 
     enum class Popup { None, Thanks, Truck, Daily };
     Popup popup = Popup::None;
     const int level = GameData::Level();
-    const std::string customer = OrderManager::Prefab ? Lower(OrderManager::Prefab.name()) : std::string();
+    const std::string customer = OrderManager::Prefab ? Glacimel::ToLower(OrderManager::Prefab.name()) : std::string();
     if (PlayerPrefs::GetInt("FirstTimeEverRateUs", 0) == 0 && level >= 3) {
         popup = Popup::Thanks;
     } else if (customer.find("special") != std::string::npos) {
