@@ -312,11 +312,15 @@ void Flow::_VIPResult(bool canPlay) {
 }
 
 void Flow::SkipVIP() {
+    // One skip per offer: a second tap before the next customer shows would skip it too.
+    if (Paused() || _skipTaken) return;
+    _skipTaken = true;
     IncrementKey("SkippedLevels");
     GoToMainMenu(false);
 }
 
 void Flow::UpdateSpecial(bool isSpecial) {
+    _skipTaken = false; // a new customer's offer
     const bool bonus = IsBonus();
     SetAll(_regular, !isSpecial && !bonus);
     SetAll(_vip, isSpecial && !bonus);
