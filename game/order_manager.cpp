@@ -67,9 +67,14 @@ Flow* OrderManager::FlowRef() {
 }
 
 int OrderManager::OrderPosition() {
-    const int level = GameData::Level();
-    return std::max(1, level + PlayerPrefs::GetInt("LevelsToAdd", 0) - PlayerPrefs::GetInt("BonusLevelHack2", 0)) +
-           PlayerPrefs::GetInt("SkippedLevels", 0);
+    // Wide arithmetic, then held to [1, INT32_MAX]: every term is a stored value, and a
+    // position that wrapped would index the order table before its start. A skip count
+    // below zero counts as none.
+    const std::int64_t base = std::max<std::int64_t>(1, static_cast<std::int64_t>(GameData::Level()) +
+                                                            PlayerPrefs::GetInt("LevelsToAdd", 0) -
+                                                            PlayerPrefs::GetInt("BonusLevelHack2", 0));
+    const std::int64_t skipped = std::max(0, PlayerPrefs::GetInt("SkippedLevels", 0));
+    return eng::SaturatingAdd(1, base + skipped - 1);
 }
 
 void OrderManager::PrepareCharacter() {
@@ -145,7 +150,7 @@ void OrderManager::PrepareCharacter() {
             Gift = gifts[static_cast<size_t>(Random::Range(0, static_cast<int>(gifts.size())))];
             return;
         }
-        PlayerPrefs::SetInt("LevelsToAdd", PlayerPrefs::GetInt("LevelsToAdd", 0) + 1);
+        PlayerPrefs::SetInt("LevelsToAdd", eng::SaturatingAdd(PlayerPrefs::GetInt("LevelsToAdd", 0), 1));
     }
     eng::Debug::LogError("OrderManager:: no customer could be chosen");
 }
@@ -191,7 +196,7 @@ void OrderManager::PrepareOrder() {
 }
 
 void OrderManager::MarkLevel() {
-    if (Prefab && IsSpecialCustomer(Prefab.name())) PlayerPrefs::SetInt("LevelsToAdd", PlayerPrefs::GetInt("LevelsToAdd", 0) + 1);
+    if (Prefab && IsSpecialCustomer(Prefab.name())) PlayerPrefs::SetInt("LevelsToAdd", eng::SaturatingAdd(PlayerPrefs::GetInt("LevelsToAdd", 0), 1));
 }
 
 void OrderManager::Clear() {

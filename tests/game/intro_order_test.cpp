@@ -60,6 +60,8 @@ TEST_F(IntroOrder, StoredProgressMovesTheOrderPosition) {
         {"a headless bonus win", 9, 0, 1, 0, 8},
         {"never below position 1", 1, 0, 3, 0, 1},
         {"skips add on top of the floor", 1, 0, 3, 2, 3},
+        {"a negative skip count counts as none", 4, 0, 0, -100, 4},
+        {"a negative level reads as the first", -7, 0, 0, 0, 1},
     };
     for (const Case& c : cases) {
         SetLevel(c.level);
@@ -68,6 +70,33 @@ TEST_F(IntroOrder, StoredProgressMovesTheOrderPosition) {
         eng::PlayerPrefs::SetInt("SkippedLevels", c.skipped);
         EXPECT_EQ(Choose(), At(c.position)) << c.what;
     }
+}
+
+// Every term of the position is a stored value: at the 32-bit limits it saturates
+// instead of wrapping into the order table's negative indices.
+TEST_F(IntroOrder, StoredValuesAtTheLimitsStillChooseACustomer) {
+    const struct {
+        int level, levelsToAdd, bonusHack, skipped;
+    } cases[] = {
+        {1, 0, 0, INT32_MAX},
+        {INT32_MAX, INT32_MAX, 0, INT32_MAX},
+        {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MIN},
+        {1, 0, INT32_MIN, 0},
+    };
+    for (const auto& c : cases) {
+        SetLevel(c.level);
+        eng::PlayerPrefs::SetInt("LevelsToAdd", c.levelsToAdd);
+        eng::PlayerPrefs::SetInt("BonusLevelHack2", c.bonusHack);
+        eng::PlayerPrefs::SetInt("SkippedLevels", c.skipped);
+        const int p = OrderManager::OrderPosition();
+        EXPECT_GE(p, 1) << c.level << " " << c.skipped;
+        EXPECT_FALSE(Choose().empty());
+    }
+    SetLevel(1);
+    eng::PlayerPrefs::SetInt("LevelsToAdd", 0);
+    eng::PlayerPrefs::SetInt("BonusLevelHack2", 0);
+    eng::PlayerPrefs::SetInt("SkippedLevels", INT32_MAX);
+    EXPECT_EQ(OrderManager::OrderPosition(), INT32_MAX);
 }
 
 TEST_F(IntroOrder, WinningASpecialLevelMovesTheNextChoiceOn) {
