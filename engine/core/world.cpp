@@ -440,6 +440,7 @@ bool Engine::Step() {
     RunTaskTimers();
     RunInvokes();
     CoreAccess::RunLateUpdates();
+    RunHooks(FramePhase::AfterLateUpdate);
     RunHooks(FramePhase::PreRender);
     RunHooks(FramePhase::Render);
     RunRoutines(true);
