@@ -2,7 +2,8 @@
 //
 // Frame order: input → scene loads/unloads → fixed steps (FixedUpdate, then FixedStep
 // hooks) → Start/Update → resumed
-// routines (NextFrame, waits, tasks) → delayed calls (Invoke) → LateUpdate → render hooks
+// routines (NextFrame, waits, tasks) → delayed calls (Invoke) → LateUpdate → AfterLateUpdate
+// hooks (constraints, after animation) → render hooks
 // → WaitForEndOfFrame resumes → deferred destruction → quit check.
 #pragma once
 
@@ -23,7 +24,7 @@ struct EngineConfig {
 
 // FixedStep hooks run after every fixed update pass, inside the fixed-step loop (the
 // physics world steps there), so they may run several times a frame or not at all.
-enum class FramePhase { AfterInput, FixedStep, PreRender, Render, EndOfFrame };
+enum class FramePhase { AfterInput, PreRender, Render, EndOfFrame, AfterLateUpdate, FixedStep };
 
 class Engine {
 public:
