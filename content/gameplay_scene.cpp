@@ -3,6 +3,7 @@
 // cameras — and the stand-ins of the ending (3) and reward (4) scenes.
 #include <memory>
 
+#include "content/bottles/bottle_templates.h"
 #include "content/level_dressing.h"
 #include "content/scenes.h"
 #include "content/ui_kit.h"
@@ -166,6 +167,7 @@ void BuildReward(Scene) {}
 } // namespace
 
 void RegisterLevelScenes() {
+    RegisterBottlePrefabs();
     SceneManager::RegisterBuildScene(2, "Gameplay", BuildGameplay);
     SceneManager::RegisterBuildScene(3, "Ending", BuildEnding);
     SceneManager::RegisterBuildScene(4, "Reward", BuildReward);
