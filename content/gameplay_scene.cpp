@@ -1,9 +1,10 @@
 // Build index 2: the gameplay scene — the stage sequencer with its making stages (title
 // cards for now, one per stage), the title banner, the tutorial overlay and the virtual
-// cameras — and the stand-ins of the ending (3) and reward (4) scenes.
+// cameras — and the stand-in of the ending (3); the reward scene (4) is in reward_scene.cpp.
 #include <memory>
 
 #include "content/level_dressing.h"
+#include "content/meta_screens.h"
 #include "content/scenes.h"
 #include "content/ui_kit.h"
 #include "engine/anim/anim.h"
@@ -158,14 +159,12 @@ void BuildEnding(Scene) {
     cam->AddComponent<SceneCamera>()->settings.clearColor = Color::FromHex("#FFE6F2");
 }
 
-void BuildReward(Scene) {}
-
 } // namespace
 
 void RegisterLevelScenes() {
     SceneManager::RegisterBuildScene(2, "Gameplay", BuildGameplay);
     SceneManager::RegisterBuildScene(3, "Ending", BuildEnding);
-    SceneManager::RegisterBuildScene(4, "Reward", BuildReward);
+    RegisterRewardScene();
 }
 
 } // namespace Tessary::Content
