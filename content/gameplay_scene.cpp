@@ -3,6 +3,7 @@
 // cameras — and the stand-in of the ending (3); the reward scene (4) is in reward_scene.cpp.
 #include <memory>
 
+#include "content/bottles/bottle_templates.h"
 #include "content/level_dressing.h"
 #include "content/meta_screens.h"
 #include "content/scenes.h"
@@ -162,6 +163,7 @@ void BuildEnding(Scene) {
 } // namespace
 
 void RegisterLevelScenes() {
+    RegisterBottlePrefabs();
     SceneManager::RegisterBuildScene(2, "Gameplay", BuildGameplay);
     SceneManager::RegisterBuildScene(3, "Ending", BuildEnding);
     RegisterRewardScene();

@@ -1,7 +1,8 @@
 // The engine loop and object searches.
 //
 // Frame order: input → scene loads/unloads → fixed steps → Start/Update → resumed
-// routines (NextFrame, waits, tasks) → delayed calls (Invoke) → LateUpdate → render hooks
+// routines (NextFrame, waits, tasks) → delayed calls (Invoke) → LateUpdate → AfterLateUpdate
+// hooks (constraints, after animation) → render hooks
 // → WaitForEndOfFrame resumes → deferred destruction → quit check.
 #pragma once
 
@@ -20,7 +21,7 @@ struct EngineConfig {
     uint64_t seed = 0;
 };
 
-enum class FramePhase { AfterInput, PreRender, Render, EndOfFrame };
+enum class FramePhase { AfterInput, PreRender, Render, EndOfFrame, AfterLateUpdate };
 
 class Engine {
 public:
