@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 
-.PHONY: deps build play test bench clean
+.PHONY: deps build play test bench startup-bench clean
 
 deps:
 	@scripts/install-deps
@@ -19,6 +19,10 @@ test: build
 
 bench: build
 	$(BUILD)/bench/glacimel_bench $(BENCH_ARGS)
+
+# Start-up times against a bare SDL + OpenGL program, measured in the same run.
+startup-bench: build
+	$(BUILD)/bench/glacimel_startup_bench $(BUILD)/bench/glacimel_bare_window $(BUILD)/glacimel $(ROUNDS)
 
 clean:
 	rm -rf $(BUILD)
