@@ -10,6 +10,7 @@
 #include "game/flow.h"
 #include "game/order/hint_ui.h"
 #include "game/stages/candy_select.h"
+#include "services/ads/zelto_manager.h"
 #include "template/save/save_data.h"
 
 namespace Tessary::HyperCasual::Glacimel {
@@ -35,6 +36,22 @@ std::set<int> ParseHistory(const std::string& text) {
         }
     }
     return out;
+}
+
+// The index appended last to "SpecialHistory", or -1.
+int LastHistoryEntry() {
+    const std::string text = PlayerPrefs::GetString("SpecialHistory", "");
+    const size_t comma = text.find_last_of(',');
+    const std::set<int> last = ParseHistory(comma == std::string::npos ? text : text.substr(comma + 1));
+    return last.empty() ? -1 : *last.begin();
+}
+
+// Past the authored order, the gap to the next special counts from the position of the
+// last one, and the history makes the specials cycle through the pool.
+void RecordSpecial(int position, int index) {
+    PlayerPrefs::SetInt("LastSpecial", position);
+    const std::string history = PlayerPrefs::GetString("SpecialHistory", "");
+    PlayerPrefs::SetString("SpecialHistory", history.empty() ? std::to_string(index) : history + "," + std::to_string(index));
 }
 
 template <class T>
@@ -77,10 +94,15 @@ void OrderManager::PrepareCharacter() {
         }
 
         std::vector<int> candidates;
+        bool pickingSpecial = false;
+        const int lastSpecial = PlayerPrefs::GetInt("LastSpecial", 99);
         if (p <= static_cast<int>(_order.size())) {
             candidates.push_back(_order[static_cast<size_t>(p - 1)]);
+        } else if (p == lastSpecial && LastHistoryEntry() >= 0) {
+            // This position's special was already chosen (the menu shows again after a
+            // leave or a restart): the same customer comes back.
+            candidates.push_back(LastHistoryEntry());
         } else {
-            const int lastSpecial = PlayerPrefs::GetInt("LastSpecial", 99);
             const float r = Random::Range(3.0f, 4.0f);
             if (static_cast<float>(p) - r > static_cast<float>(lastSpecial)) {
                 std::set<int> history = ParseHistory(PlayerPrefs::GetString("SpecialHistory", ""));
@@ -90,6 +112,7 @@ void OrderManager::PrepareCharacter() {
                 }
                 for (int s : special)
                     if (!history.count(s)) candidates.push_back(s);
+                pickingSpecial = true;
             } else {
                 candidates = regular;
             }
@@ -104,8 +127,12 @@ void OrderManager::PrepareCharacter() {
                                    : candidates[static_cast<size_t>(Random::Range(0, static_cast<int>(candidates.size())))];
         Prefab = _customers[static_cast<size_t>(Index)];
         const std::string name = Prefab.name();
+        if (pickingSpecial && IsSpecialCustomer(name)) RecordSpecial(p, Index);
 
         if (flow) flow->UpdateSpecial(IsSpecialCustomer(name));
+        // The special's offer is a rewarded video shown with the customer.
+        if (IsSpecialCustomer(name))
+            if (auto* ads = ZeltoManager::Instance()) ads->RvImpressionEvent("PlayBtnVip");
 
         Gift.clear();
         if (!IsBonusCustomer(name)) return;

@@ -126,6 +126,37 @@ TEST_F(IntroOrder, PastTheAuthoredOrderRegularCustomersComeUntilPosition102) {
     }
 }
 
+TEST_F(IntroOrder, PastTheAuthoredOrderSpecialsComeEveryFewLevelsCycleAndLetTheLevelRise) {
+    size_t pool = 0;
+    for (const auto& c : om_->_customers) pool += IsSpecialCustomer(c.name());
+    ASSERT_GE(pool, 2u);
+    // Play 120 won levels from level 100: a special win moves the order on, a regular one
+    // raises the level.
+    SetLevel(100);
+    std::vector<int> specialAt;
+    std::vector<std::string> specials;
+    for (int played = 0; played < 120; ++played) {
+        const int position = OrderManager::OrderPosition();
+        const std::string name = Choose();
+        if (IsSpecialCustomer(name)) {
+            EXPECT_EQ(Choose(), name) << "the menu showing again keeps the special, position " << position;
+            specialAt.push_back(position);
+            specials.push_back(name);
+            om_->MarkLevel();
+        } else {
+            SetLevel(eng::PlayerPrefs::GetInt("GameData::Level", 1) + 1);
+        }
+    }
+    EXPECT_GT(eng::PlayerPrefs::GetInt("GameData::Level", 1), 180) << "most levels raise the level";
+    ASSERT_GT(specialAt.size(), pool);
+    for (size_t i = 1; i < specialAt.size(); ++i) {
+        const int gap = specialAt[i] - specialAt[i - 1];
+        EXPECT_TRUE(gap >= 3 && gap <= 5) << "gap " << gap << " before position " << specialAt[i];
+    }
+    const std::set<std::string> firstRound(specials.begin(), specials.begin() + static_cast<long>(pool));
+    EXPECT_EQ(firstRound.size(), pool) << "specials cycle through the pool before one comes again";
+}
+
 TEST_F(IntroOrder, AGiftCustomerPrefersTheSkullThenTheCowThenAnyOther) {
     SetLevel(8);
     ASSERT_TRUE(IsBonusCustomer(Choose()));
