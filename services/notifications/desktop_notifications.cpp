@@ -33,6 +33,9 @@ double SystemNow() {
 
 std::chrono::system_clock::time_point ToTimePoint(double seconds) {
     using namespace std::chrono;
+    // Stored times are outside input: far-future ones would overflow the clock's
+    // nanoseconds (and wait for ever or not at all). 1e10 s is the year 2286.
+    seconds = std::clamp(seconds, 0.0, 1e10);
     return system_clock::time_point(duration_cast<system_clock::duration>(duration<double>(seconds)));
 }
 
