@@ -31,16 +31,6 @@ void RewardUI::Claim() {
     if (action) action();
 }
 
-void CustomizeUI::Init() {
-    for (const ItemData& item : DataFiles::Items())
-        if (item.Type != RewardType::Unlock && item.Price <= 0 && Items::GetItems(item.Id) <= 0)
-            Items::AddItems(item.Id, 1, "Default Item");
-    for (const auto& [category, fallback] : {std::pair<const char*, const char*>{"customize.trinket", "customize.trinket.tips"},
-                                             {"customize.hands", "customize.hands.gloves"}})
-        if (Items::GetSelected(category, "").empty()) Items::SetSelected(category, fallback);
-    Close();
-}
-
 void ResultUI::Open(bool won, int reward) {
     won_ = won;
     reward_ = reward;
