@@ -53,8 +53,8 @@ eng::Coroutine UnloadIfLoaded(int index) {
     }
 }
 
-void IncrementKey(const char* key) { PlayerPrefs::SetInt(key, PlayerPrefs::GetInt(key, 0) + 1); }
-void DecrementKeyToZero(const char* key) { PlayerPrefs::SetInt(key, std::max(0, PlayerPrefs::GetInt(key, 0) - 1)); }
+void IncrementKey(const char* key) { PlayerPrefs::SetInt(key, eng::SaturatingAdd(PlayerPrefs::GetInt(key, 0), 1)); }
+void DecrementKeyToZero(const char* key) { PlayerPrefs::SetInt(key, std::max(0, eng::SaturatingAdd(PlayerPrefs::GetInt(key, 0), -1))); }
 
 void SetCutSpeed(eng::ui::RectTransform* cut, float speed) {
     if (!cut) return;
@@ -153,24 +153,13 @@ eng::Coroutine Flow::PrepareScene() {
         if (!self) co_return;
         if (IsBonus()) {
             ShowStageBar(false);
+            UpdateSpecial(false); // the gift's controls alone; OPEN GIFT starts it (StartGame)
         } else {
             // The flow starts this level itself: the tap guard must not drop it, and scene
             // loads here can finish within the guard's 0.1 s.
             _pauseTime = 0.0f;
             GoToGame();
-            co_await eng::NextFrame{};
-            if (auto* om = eng::FindObjectOfType<OrderManager>()) {
-                om->PrepareCharacter();
-                om->PrepareOrder();
-            }
-            co_await eng::NextFrame{};
-            if (!self) co_return;
-            ShowStageBar(true);
-            _Hint(false);
-            if (_hint) _hint->interactable = false;
-            co_await eng::NextFrame{};
-            co_await eng::NextFrame{};
-            if (auto* gm = eng::FindObjectOfType<GameManager>()) gm->StartGame();
+            co_await StartWithoutIntro(self);
         }
     }
     co_await eng::NextFrame{};
@@ -183,6 +172,26 @@ void Flow::StartGame() {
     Game::StartGame();
     ShowHeader(false);
     if (auto* intro = eng::FindObjectOfType<Intro>()) intro->StartGame(false);
+    // A headless bonus level has no intro to take the order: the flow starts its stages.
+    else if (IsHeadless && IsBonus()) StartCoroutine(StartWithoutIntro(eng::Ref<Flow>(this)));
+}
+
+eng::Coroutine Flow::StartWithoutIntro(eng::Ref<Flow> self) {
+    co_await eng::NextFrame{};
+    if (!self) co_return;
+    if (auto* om = eng::FindObjectOfType<OrderManager>()) {
+        om->PrepareCharacter();
+        om->PrepareOrder();
+    }
+    co_await eng::NextFrame{};
+    if (!self) co_return;
+    self->ShowStageBar(true);
+    self->_Hint(false);
+    if (self->_hint) self->_hint->interactable = false;
+    co_await eng::NextFrame{};
+    co_await eng::NextFrame{};
+    if (!self || !self->InGame()) co_return;
+    if (auto* gm = eng::FindObjectOfType<GameManager>()) gm->StartGame();
 }
 
 void Flow::GoToMake() { StartCoroutine(PrepareGameplayScene(eng::Ref<Flow>(this))); }
@@ -265,7 +274,7 @@ void Flow::GameOver(bool win) {
     if (win) {
         // The customer's picture for the gallery, under the index of the level just won.
         Template::ZidaReVadedScreen::SaveLevelPicture(GameData::Level() - 1, ScreenCutPicture(*this));
-        if (!ChosenIsSpecial()) PlayerPrefs::SetInt("AnalyticsLevel", PlayerPrefs::GetInt("AnalyticsLevel", 1) + 1);
+        if (!ChosenIsSpecial()) PlayerPrefs::SetInt("AnalyticsLevel", eng::SaturatingAdd(PlayerPrefs::GetInt("AnalyticsLevel", 1), 1));
         PlayerPrefs::SetInt("HeadlessAdded", 0);
         if (!IsHeadless) {
             OrderManager::MarkLevel();
@@ -321,11 +330,15 @@ void Flow::_VIPResult(bool canPlay) {
 }
 
 void Flow::SkipVIP() {
+    // One skip per offer: a second tap before the next customer shows would skip it too.
+    if (Paused() || _skipTaken) return;
+    _skipTaken = true;
     IncrementKey("SkippedLevels");
     GoToMainMenu(false);
 }
 
 void Flow::UpdateSpecial(bool isSpecial) {
+    _skipTaken = false; // a new customer's offer
     const bool bonus = IsBonus();
     SetAll(_regular, !isSpecial && !bonus);
     SetAll(_vip, isSpecial && !bonus);

@@ -39,7 +39,7 @@ void Object::Destroy(Object* obj, float delay) {
             for (Transform* c : t->children()) stack.push_back(c);
         }
     }
-    w.destroyQueue.push_back(obj);
+    w.destroyQueue.push_back({obj, obj->life_});
 }
 
 void Object::DestroyImmediate(Object* obj) {

@@ -151,15 +151,14 @@ void ProcessDestroys() {
     }
     std::erase_if(w.delayedDestroys, [](const detail::DelayedDestroy& d) { return !d.obj || !*d.life; });
     // Destroying may queue more (OnDestroy that destroys others): drain until empty.
+    // An entry whose object is already gone is dropped unread.
     while (!w.destroyQueue.empty()) {
-        std::vector<Object*> batch;
-        batch.swap(w.destroyQueue);
-        std::vector<std::shared_ptr<bool>> lives;
-        lives.reserve(batch.size());
-        for (Object* o : batch) lives.push_back(o->lifeFlag());
-        for (size_t i = 0; i < batch.size(); ++i)
-            if (*lives[i]) detail::DestroyNow(batch[i]);
+        w.destroyBatch.clear();
+        w.destroyBatch.swap(w.destroyQueue);
+        for (auto& d : w.destroyBatch)
+            if (*d.life) detail::DestroyNow(d.obj);
     }
+    w.destroyBatch.clear();
 }
 
 void AdvanceTime() {
@@ -429,6 +428,7 @@ bool Engine::Step() {
     while (w.fixedAccumulator >= Time::fixedDeltaTime() && steps < 5) {
         gInFixed = true;
         CoreAccess::RunFixedUpdates();
+        RunHooks(FramePhase::FixedStep);
         gInFixed = false;
         w.fixedAccumulator -= Time::fixedDeltaTime();
         ++steps;
@@ -440,6 +440,7 @@ bool Engine::Step() {
     RunTaskTimers();
     RunInvokes();
     CoreAccess::RunLateUpdates();
+    RunHooks(FramePhase::AfterLateUpdate);
     RunHooks(FramePhase::PreRender);
     RunHooks(FramePhase::Render);
     RunRoutines(true);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -223,6 +224,76 @@ TEST_F(EngineTest, ScenesLoadAndUnloadAdditivelyWithEvents) {
     EXPECT_FALSE(level.IsValid());
     EXPECT_EQ(events, (std::vector<std::string>{"loaded Shell Single", "loaded Level Additive", "unloaded Level"}));
     EXPECT_EQ(SceneManager::UnloadSceneAsync(1), nullptr);
+}
+
+namespace {
+// Destroys another object of its scene while the scene unloads, the way a stage's
+// tear-down destroys its props.
+class DestroysOnTearDown : public Behaviour {
+public:
+    Object* other = nullptr;
+
+protected:
+    void OnDestroy() override { Object::Destroy(other); }
+};
+
+// Creates objects in its next Update: after the frame's unload freed memory and before
+// the destroy pass, so freed memory is handed to live objects.
+class Spawner : public Behaviour {
+public:
+    int count = 0;
+    std::vector<Ref<GameObject>> made;
+
+protected:
+    void Update() override {
+        for (; count > 0; --count) made.emplace_back(GameObject::Create("fresh"));
+    }
+};
+} // namespace
+
+TEST_F(EngineTest, DestroyOfAnObjectFreedFirstIsDropped) {
+    SceneManager::RegisterBuildScene(0, "Shell", [](Scene) {});
+    SceneManager::RegisterBuildScene(1, "Level", [](Scene) {
+        GameObject* a = GameObject::Create("a");
+        GameObject* b = GameObject::Create("b");
+        GameObject::Create("child", b->transform());
+        a->AddComponent<DestroysOnTearDown>()->other = b;
+    });
+    SceneManager::LoadScene(0);
+    auto* spawner = GameObject::Create("spawner")->AddComponent<Spawner>();
+    auto load = [] {
+        SceneManager::LoadSceneAsync(1, LoadSceneMode::Additive);
+        Engine::Step();
+        auto named = [](const char* n) -> GameObject* {
+            for (GameObject* go : Engine::AllGameObjects())
+                if (go->name() == n) return go;
+            return nullptr;
+        };
+        return std::pair{named("b"), named("child")};
+    };
+    // Each case queues work for objects of the level in one frame; the unload or an
+    // earlier destroy frees them before the destroy pass runs.
+    const std::vector<std::pair<std::string, std::function<void(GameObject*, GameObject*)>>> cases = {
+        {"destroy, then unload", [](GameObject* b, GameObject*) { Object::Destroy(b); SceneManager::UnloadSceneAsync(1); }},
+        {"unload, then destroy", [](GameObject* b, GameObject*) { SceneManager::UnloadSceneAsync(1); Object::Destroy(b); }},
+        {"child queued, parent freed", [](GameObject* b, GameObject* child) { Object::Destroy(child); Object::DestroyImmediate(b); SceneManager::UnloadSceneAsync(1); }},
+        {"destroy queued by a tear-down", [](GameObject*, GameObject*) { SceneManager::UnloadSceneAsync(1); }},
+    };
+    for (const auto& [name, act] : cases) {
+        SCOPED_TRACE(name);
+        auto [b, child] = load();
+        ASSERT_TRUE(b && child);
+        Ref<GameObject> rb(b), rc(child);
+        act(b, child);
+        spawner->made.clear();
+        spawner->count = 4;
+        Engine::RunFrames(2);
+        for (const auto& fresh : spawner->made) EXPECT_TRUE(fresh != nullptr) << "a live object was destroyed in a freed one's place";
+        EXPECT_TRUE(rb == nullptr);
+        EXPECT_TRUE(rc == nullptr);
+        EXPECT_FALSE(SceneManager::GetSceneByBuildIndex(1).IsValid());
+    }
+    EXPECT_TRUE(Engine::Step()) << "the loop goes on";
 }
 
 namespace {

@@ -54,6 +54,13 @@ struct TaskTimer {
     double at = 0.0;
 };
 
+// A queued destroy keeps the object's life flag: an unload or an earlier destroy may
+// free the object before the destroy pass reaches it.
+struct QueuedDestroy {
+    Object* obj = nullptr;
+    std::shared_ptr<bool> life;
+};
+
 struct DelayedDestroy {
     Object* obj = nullptr;
     std::shared_ptr<bool> life;
@@ -77,7 +84,8 @@ struct World {
     std::vector<Behaviour*> scratch;    // reused each frame to iterate a stable snapshot
     std::vector<Component*> pendingActivation;
     int batchDepth = 0;
-    std::vector<Object*> destroyQueue;
+    std::vector<QueuedDestroy> destroyQueue;
+    std::vector<QueuedDestroy> destroyBatch; // reused by the destroy pass
     std::vector<DelayedDestroy> delayedDestroys;
 
     // Routines and timers.
