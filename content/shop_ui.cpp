@@ -319,8 +319,9 @@ Template::TruckCustomizeScreen* BuildTruckScreen(Transform* popups, Glacimel::Fl
     screen->_settingsButton = settingsButton;
     Counters(root, screen->_balances);
 
-    // The bottom sheet: the truck shows above it.
-    auto* sheet = Kit::MakePanel("Sheet", root, kBottom, {0.0f, 360.0f}, {1080.0f, 820.0f}, Color::White(), 56.0f);
+    // The bottom sheet: the truck shows above it; its controls stay clear of the banner
+    // strip (the bottom 150 px).
+    auto* sheet = Kit::MakePanel("Sheet", root, kBottom, {0.0f, 450.0f}, {1080.0f, 1000.0f}, Color::White(), 56.0f);
     sheet->shadow.offset = {0.0f, 8.0f};
     Transform* s = sheet->transform();
     struct TabSpec {
@@ -343,7 +344,7 @@ Template::TruckCustomizeScreen* BuildTruckScreen(Transform* popups, Glacimel::Fl
         BindTab(b, screen, t.name);
     }
     screen->_item = CellGrid(s, kTop, {0.0f, -380.0f}, {1080.0f, kCell + 60.0f}, true);
-    CloseButton(s, screen, kBottom, {0.0f, 110.0f}, "Done");
+    CloseButton(s, screen, kBottom, {0.0f, 300.0f}, "Done");
     screen->_rewardEffect = Burst(root);
     return screen;
 }
