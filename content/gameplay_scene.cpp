@@ -1,11 +1,12 @@
 // Build index 2: the gameplay scene — the stage sequencer with its making stages (title
 // cards for now, one per stage), the title banner, the tutorial overlay and the virtual
-// cameras — and the stand-in of the reward scene (4); the ending (3) has its own file.
+// cameras. The ending (3) and the reward scene (4) have their own files.
 #include <memory>
 
 #include "content/bottles/bottle_templates.h"
 #include "content/ending_scene.h"
 #include "content/level_dressing.h"
+#include "content/meta_screens.h"
 #include "content/scenes.h"
 #include "content/ui_kit.h"
 #include "effects/particle_helpers.h"
@@ -157,15 +158,13 @@ void BuildGameplay(Scene) {
     GoodEffect::Create(root->transform(), {0.0f, 1.1f, -0.6f});
 }
 
-void BuildReward(Scene) {}
-
 } // namespace
 
 void RegisterLevelScenes() {
     RegisterBottlePrefabs();
     SceneManager::RegisterBuildScene(2, "Gameplay", BuildGameplay);
     RegisterEndingScene();
-    SceneManager::RegisterBuildScene(4, "Reward", BuildReward);
+    RegisterRewardScene();
 }
 
 } // namespace Tessary::Content

@@ -4,6 +4,7 @@
 #include "game/data/customer_names.h"
 #include "game/order_manager.h"
 #include "template/screens/customize_ui.h"
+#include "template/screens/reward_reveal.h"
 #include "template/screens/truck_customize_screen.h"
 #include "template/shell/game_info.h"
 
@@ -21,8 +22,12 @@ TruckCustomizeScreen* TruckScreen() {
     return shell ? shell->GetTruckCustomizeUIRef() : nullptr;
 }
 
-// The reveal's item id; empty while no reveal shows one.
-std::string PreviewId() { return RewardPreview::CurrentRewardId ? RewardPreview::CurrentRewardId() : std::string(); }
+// The item id the reward reveal is showing; empty while no reveal shows one.
+std::string PreviewId() {
+    auto* reveal = eng::FindObjectOfType<RewardReveal>();
+    const LevelRewardData* reward = reveal ? reveal->GetReward() : nullptr;
+    return reward ? reward->RewardId : std::string();
+}
 
 template <class TSelf>
 std::function<void(const std::string&)> RefreshOf(TSelf* self) {

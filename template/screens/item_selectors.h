@@ -7,7 +7,6 @@
 //   TruckObjectSelector, TruckSkinSelector        truck parts and paint (truck screen)
 //   SkinSelector_Reward, StencilSelector_Reward,
 //   TruckObjectSelector_Reward, TruckSkinSelector_Reward   the reward reveal's item, once
-//   RewardPreview                                  what the reward reveal is showing
 //
 // A selector answers to its group: a choice whose id does not contain "." + _group + "."
 // (an accessory of another kind, a truck part of another category) leaves it unchanged.
@@ -35,12 +34,6 @@ struct MaterialOption {
 struct TextureOption {
     std::string Id;
     eng::TextureHandle texture;
-};
-
-// What the reward reveal is showing: set by the reveal while it runs, empty otherwise. The
-// reward twins read it once it answers an id.
-struct RewardPreview {
-    static inline std::function<std::string()> CurrentRewardId;
 };
 
 // The registration shared by the selectors. Derived classes give Subscribe (answers an id
