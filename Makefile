@@ -18,7 +18,7 @@ test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
 
 bench: build
-	@if [ -x $(BUILD)/glacimel_bench ]; then $(BUILD)/glacimel_bench; else echo "no benchmarks yet"; fi
+	$(BUILD)/bench/glacimel_bench $(BENCH_ARGS)
 
 # PREFIX=/usr/local by default; DESTDIR stages the files for packaging.
 PREFIX ?= /usr/local

@@ -1,9 +1,6 @@
 #include "app/boot.h"
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <unistd.h>
 
 #include "content/scenes.h"
 #include "game/data/data.h"
@@ -18,37 +15,24 @@
 
 namespace glacimel {
 
-namespace fs = std::filesystem;
-
 std::string ResolveDataDir(const Options& options) {
     if (!options.dataDir.empty()) return options.dataDir;
     eng::Application::SetPersistentDataPath("");
     return eng::Application::persistentDataPath();
 }
 
-namespace {
-
-// Creates the directory and proves it writable with a probe file.
-std::string PrepareDataDir(const std::string& dir) {
-    std::error_code ec;
-    fs::create_directories(dir, ec);
-    if (ec && !fs::is_directory(dir)) return "cannot create data directory " + dir + ": " + ec.message();
-    if (!fs::is_directory(dir)) return "data directory " + dir + " is not a directory";
-    const fs::path probe = fs::path(dir) / (".write-probe-" + std::to_string(::getpid()));
-    {
-        std::ofstream f(probe);
-        if (!f || !(f << "ok") || !f.flush()) return "data directory " + dir + " is not writable";
-    }
-    fs::remove(probe, ec);
-    return {};
-}
-
-} // namespace
-
 Session::Session(const Options& options) {
     dataDir_ = ResolveDataDir(options);
-    error_ = PrepareDataDir(dataDir_);
+    error_ = eng::PrepareDataDir(dataDir_);
     if (!error_.empty()) return;
+    // Two games on one directory would each save over the other's progress.
+    switch (std::string why; lock_.Lock(dataDir_, &why)) {
+    case eng::DataDirLock::Result::Locked: break;
+    case eng::DataDirLock::Result::HeldElsewhere:
+        error_ = "the game is already running with the data directory " + dataDir_;
+        return;
+    case eng::DataDirLock::Result::Failed: error_ = "data directory " + dataDir_ + ": " + why; return;
+    }
 
     // Content first: a broken table stops the start with the file and the fault named.
     try {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/options.h"
+#include "engine/prefs/prefs.h"
 
 namespace sdk {
 class CrashClient;
@@ -16,7 +17,8 @@ namespace glacimel {
 class Session {
 public:
     // Prepares everything before the first frame. On failure error() says why and the
-    // process should exit with status 1.
+    // process should exit with status 1; when another process holds the data directory
+    // nothing in it has been written.
     explicit Session(const Options& options);
     ~Session();
     Session(const Session&) = delete;
@@ -33,6 +35,8 @@ private:
     std::string error_;
     std::string dataDir_;
     std::unique_ptr<sdk::CrashClient> crash_;
+    // Held from before the first write until after the store closed.
+    eng::DataDirLock lock_;
 };
 
 // The data directory the options name, or the default one.

@@ -46,8 +46,8 @@ eng::Coroutine UnloadIfLoaded(int index) {
     }
 }
 
-void IncrementKey(const char* key) { PlayerPrefs::SetInt(key, PlayerPrefs::GetInt(key, 0) + 1); }
-void DecrementKeyToZero(const char* key) { PlayerPrefs::SetInt(key, std::max(0, PlayerPrefs::GetInt(key, 0) - 1)); }
+void IncrementKey(const char* key) { PlayerPrefs::SetInt(key, eng::SaturatingAdd(PlayerPrefs::GetInt(key, 0), 1)); }
+void DecrementKeyToZero(const char* key) { PlayerPrefs::SetInt(key, std::max(0, eng::SaturatingAdd(PlayerPrefs::GetInt(key, 0), -1))); }
 
 void SetCutSpeed(eng::ui::RectTransform* cut, float speed) {
     if (!cut) return;
@@ -256,7 +256,7 @@ void Flow::ResetLevelInterface() {
 
 void Flow::GameOver(bool win) {
     if (win) {
-        if (!ChosenIsSpecial()) PlayerPrefs::SetInt("AnalyticsLevel", PlayerPrefs::GetInt("AnalyticsLevel", 1) + 1);
+        if (!ChosenIsSpecial()) PlayerPrefs::SetInt("AnalyticsLevel", eng::SaturatingAdd(PlayerPrefs::GetInt("AnalyticsLevel", 1), 1));
         PlayerPrefs::SetInt("HeadlessAdded", 0);
         if (!IsHeadless) {
             OrderManager::MarkLevel();
@@ -312,11 +312,15 @@ void Flow::_VIPResult(bool canPlay) {
 }
 
 void Flow::SkipVIP() {
+    // One skip per offer: a second tap before the next customer shows would skip it too.
+    if (Paused() || _skipTaken) return;
+    _skipTaken = true;
     IncrementKey("SkippedLevels");
     GoToMainMenu(false);
 }
 
 void Flow::UpdateSpecial(bool isSpecial) {
+    _skipTaken = false; // a new customer's offer
     const bool bonus = IsBonus();
     SetAll(_regular, !isSpecial && !bonus);
     SetAll(_vip, isSpecial && !bonus);

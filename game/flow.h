@@ -75,6 +75,8 @@ private:
     void _VIPResult(bool canPlay);
     void ResetLevelInterface();
     void ShowStageBar(bool show);
+
+    bool _skipTaken = false; // the shown VIP offer was skipped
 };
 
 } // namespace Tessary::HyperCasual::Glacimel

@@ -10,6 +10,7 @@
 #include "game/flow.h"
 #include "game/order/hint_ui.h"
 #include "game/stages/candy_select.h"
+#include "services/ads/zelto_manager.h"
 #include "template/save/save_data.h"
 
 namespace Tessary::HyperCasual::Glacimel {
@@ -37,6 +38,22 @@ std::set<int> ParseHistory(const std::string& text) {
     return out;
 }
 
+// The index appended last to "SpecialHistory", or -1.
+int LastHistoryEntry() {
+    const std::string text = PlayerPrefs::GetString("SpecialHistory", "");
+    const size_t comma = text.find_last_of(',');
+    const std::set<int> last = ParseHistory(comma == std::string::npos ? text : text.substr(comma + 1));
+    return last.empty() ? -1 : *last.begin();
+}
+
+// Past the authored order, the gap to the next special counts from the position of the
+// last one, and the history makes the specials cycle through the pool.
+void RecordSpecial(int position, int index) {
+    PlayerPrefs::SetInt("LastSpecial", position);
+    const std::string history = PlayerPrefs::GetString("SpecialHistory", "");
+    PlayerPrefs::SetString("SpecialHistory", history.empty() ? std::to_string(index) : history + "," + std::to_string(index));
+}
+
 template <class T>
 void KeepAtMost(std::vector<T>& items, size_t count) {
     while (items.size() > count) items.erase(items.begin() + Random::Range(0, static_cast<int>(items.size())));
@@ -50,9 +67,14 @@ Flow* OrderManager::FlowRef() {
 }
 
 int OrderManager::OrderPosition() {
-    const int level = GameData::Level();
-    return std::max(1, level + PlayerPrefs::GetInt("LevelsToAdd", 0) - PlayerPrefs::GetInt("BonusLevelHack2", 0)) +
-           PlayerPrefs::GetInt("SkippedLevels", 0);
+    // Wide arithmetic, then held to [1, INT32_MAX]: every term is a stored value, and a
+    // position that wrapped would index the order table before its start. A skip count
+    // below zero counts as none.
+    const std::int64_t base = std::max<std::int64_t>(1, static_cast<std::int64_t>(GameData::Level()) +
+                                                            PlayerPrefs::GetInt("LevelsToAdd", 0) -
+                                                            PlayerPrefs::GetInt("BonusLevelHack2", 0));
+    const std::int64_t skipped = std::max(0, PlayerPrefs::GetInt("SkippedLevels", 0));
+    return eng::SaturatingAdd(1, base + skipped - 1);
 }
 
 void OrderManager::PrepareCharacter() {
@@ -72,10 +94,15 @@ void OrderManager::PrepareCharacter() {
         }
 
         std::vector<int> candidates;
+        bool pickingSpecial = false;
+        const int lastSpecial = PlayerPrefs::GetInt("LastSpecial", 99);
         if (p <= static_cast<int>(_order.size())) {
             candidates.push_back(_order[static_cast<size_t>(p - 1)]);
+        } else if (p == lastSpecial && LastHistoryEntry() >= 0) {
+            // This position's special was already chosen (the menu shows again after a
+            // leave or a restart): the same customer comes back.
+            candidates.push_back(LastHistoryEntry());
         } else {
-            const int lastSpecial = PlayerPrefs::GetInt("LastSpecial", 99);
             const float r = Random::Range(3.0f, 4.0f);
             if (static_cast<float>(p) - r > static_cast<float>(lastSpecial)) {
                 std::set<int> history = ParseHistory(PlayerPrefs::GetString("SpecialHistory", ""));
@@ -85,6 +112,7 @@ void OrderManager::PrepareCharacter() {
                 }
                 for (int s : special)
                     if (!history.count(s)) candidates.push_back(s);
+                pickingSpecial = true;
             } else {
                 candidates = regular;
             }
@@ -99,8 +127,12 @@ void OrderManager::PrepareCharacter() {
                                    : candidates[static_cast<size_t>(Random::Range(0, static_cast<int>(candidates.size())))];
         Prefab = _customers[static_cast<size_t>(Index)];
         const std::string name = Prefab.name();
+        if (pickingSpecial && IsSpecialCustomer(name)) RecordSpecial(p, Index);
 
         if (flow) flow->UpdateSpecial(IsSpecialCustomer(name));
+        // The special's offer is a rewarded video shown with the customer.
+        if (IsSpecialCustomer(name))
+            if (auto* ads = ZeltoManager::Instance()) ads->RvImpressionEvent("PlayBtnVip");
 
         Gift.clear();
         if (!IsBonusCustomer(name)) return;
@@ -118,7 +150,7 @@ void OrderManager::PrepareCharacter() {
             Gift = gifts[static_cast<size_t>(Random::Range(0, static_cast<int>(gifts.size())))];
             return;
         }
-        PlayerPrefs::SetInt("LevelsToAdd", PlayerPrefs::GetInt("LevelsToAdd", 0) + 1);
+        PlayerPrefs::SetInt("LevelsToAdd", eng::SaturatingAdd(PlayerPrefs::GetInt("LevelsToAdd", 0), 1));
     }
     eng::Debug::LogError("OrderManager:: no customer could be chosen");
 }
@@ -164,7 +196,7 @@ void OrderManager::PrepareOrder() {
 }
 
 void OrderManager::MarkLevel() {
-    if (Prefab && IsSpecialCustomer(Prefab.name())) PlayerPrefs::SetInt("LevelsToAdd", PlayerPrefs::GetInt("LevelsToAdd", 0) + 1);
+    if (Prefab && IsSpecialCustomer(Prefab.name())) PlayerPrefs::SetInt("LevelsToAdd", eng::SaturatingAdd(PlayerPrefs::GetInt("LevelsToAdd", 0), 1));
 }
 
 void OrderManager::Clear() {

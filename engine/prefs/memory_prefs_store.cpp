@@ -2,6 +2,7 @@
 #include <mutex>
 #include <variant>
 
+#include "engine/prefs/detail/prefs_values.h"
 #include "engine/prefs/prefs.h"
 
 namespace eng {
@@ -11,6 +12,7 @@ struct MemoryPrefsStore::Impl {
     mutable std::mutex mutex;
     // std::less<> lets string_view keys look up without building a string.
     std::map<std::string, Value, std::less<>> values;
+    detail::MistypedReads mistyped;
 };
 
 MemoryPrefsStore::MemoryPrefsStore() : impl_(std::make_unique<Impl>()) {}
@@ -20,16 +22,19 @@ std::int32_t MemoryPrefsStore::GetInt(std::string_view key, std::int32_t default
     std::lock_guard lock(impl_->mutex);
     auto it = impl_->values.find(key);
     if (it == impl_->values.end()) return defaultValue;
-    const std::int32_t* v = std::get_if<std::int32_t>(&it->second);
-    return v ? *v : defaultValue;
+    if (const std::int32_t* v = std::get_if<std::int32_t>(&it->second)) return *v;
+    if (auto n = detail::NumberFromText(std::get<std::string>(it->second))) return *n;
+    impl_->mistyped.Warn(key, "a text", "an integer");
+    return defaultValue;
 }
 
 std::string MemoryPrefsStore::GetString(std::string_view key, std::string_view defaultValue) const {
     std::lock_guard lock(impl_->mutex);
     auto it = impl_->values.find(key);
     if (it == impl_->values.end()) return std::string(defaultValue);
-    const std::string* v = std::get_if<std::string>(&it->second);
-    return v ? *v : std::string(defaultValue);
+    if (const std::string* v = std::get_if<std::string>(&it->second)) return *v;
+    impl_->mistyped.Warn(key, "an integer", "a text");
+    return std::string(defaultValue);
 }
 
 bool MemoryPrefsStore::SetInt(std::string_view key, std::int32_t value) {

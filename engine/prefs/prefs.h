@@ -8,6 +8,10 @@
 //   PrefsOpenResult     what SqlitePrefsStore::Open hands back; the caller must check it
 //   SqlitePrefsStore    the file store: <dataDir>/prefs.db, SQLite in WAL mode
 //   PlayerPrefs         static facade over the current store (PlayerPrefs::Use chooses it)
+//   SaturatingAdd       counter arithmetic that stops at the 32-bit limits instead of wrapping
+//   SetAsideDamagedFile moves a data file that does not match its format out of the way
+//   PrepareDataDir      creates and checks the data directory before anything uses it
+//   DataDirLock         one process at a time per data directory
 //
 // Contract of every store:
 //   - A read of an absent key, or of a key that holds the other type, yields the caller's
@@ -29,6 +33,58 @@
 #include <vector>
 
 namespace eng {
+
+// a + b held to the 32-bit range. Stored values are outside input, so a counter read back
+// at a limit stays there instead of wrapping to the other end.
+constexpr std::int32_t SaturatingAdd(std::int32_t a, std::int64_t b) {
+    const std::int64_t sum = static_cast<std::int64_t>(a) + b;
+    if (sum > INT32_MAX) return INT32_MAX;
+    if (sum < INT32_MIN) return INT32_MIN;
+    return static_cast<std::int32_t>(sum);
+}
+
+// Creates dir (with parents) when missing and checks that a file can be created in it.
+// Empty on success, else "data directory <dir>: <reason>". A full disk passes: it is a
+// reason to keep writes pending, not to refuse to start.
+std::string PrepareDataDir(const std::string& dir);
+
+// An exclusive lock on a data directory: the file prefs.lock in it, locked with flock(2).
+// The kernel releases it when the holder exits in any way (SIGKILL included), so a crash
+// never leaves the directory locked; the descriptor is close-on-exec, so programs the game
+// starts never inherit it. Held while the object lives.
+class DataDirLock {
+public:
+    static constexpr std::string_view kFileName = "prefs.lock";
+    enum class Result { Locked, HeldElsewhere, Failed };
+
+    DataDirLock() = default;
+    ~DataDirLock();
+    DataDirLock(DataDirLock&& other) noexcept;
+    DataDirLock& operator=(DataDirLock&& other) noexcept;
+    DataDirLock(const DataDirLock&) = delete;
+    DataDirLock& operator=(const DataDirLock&) = delete;
+
+    // Takes the lock on dir (which must exist) without waiting. HeldElsewhere when another
+    // process has it; Failed, with the reason in error, when the file cannot be used.
+    Result Lock(const std::string& dir, std::string* error = nullptr);
+    // Lets go of the lock; nothing when none is held.
+    void Unlock();
+    bool held() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
+};
+
+// Outcome of SetAsideDamagedFile: movedTo on success, else error (and nothing moved).
+struct SetAsideResult {
+    std::string movedTo;
+    std::string error;
+};
+
+// Renames a data file that is not what it should be to "<path>.corrupt-<yyyymmdd-hhmmss>"
+// (never replacing an earlier copy; its -wal/-shm/-journal files go with it), so a fresh
+// one can start while the player's old file stays for inspection.
+SetAsideResult SetAsideDamagedFile(const std::string& path);
 
 // One key-value store. Implementations must keep the contract above.
 class PrefsStore {

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "engine/prefs/detail/prefs_files.h"
+#include "engine/prefs/prefs.h"
 
 namespace eng::detail {
 
@@ -32,15 +33,27 @@ int RenameNoReplace(const std::string& from, const std::string& to) {
 
 std::string PrepareDataDir(const std::string& dir) {
     if (dir.empty()) return "no data directory given";
+    const std::string head = "data directory " + dir + ": ";
+    // Only the error_code forms: a name over the system's limit, a symlink loop or a
+    // directory we may not enter must be a message, not an exception.
     std::error_code ec;
-    fs::create_directories(dir, ec);
-    if (!fs::is_directory(dir)) {
-        return "data directory " + dir + " cannot be created" + (ec ? ": " + ec.message() : std::string());
+    fs::file_status status = fs::status(dir, ec);
+    if (!fs::exists(status)) {
+        fs::create_directories(dir, ec);
+        if (ec) return head + "cannot be created: " + ec.message();
+        status = fs::status(dir, ec);
     }
+    if (ec) return head + ec.message();
+    if (!fs::is_directory(status)) return head + "is not a directory";
     // Ask the file system itself: permission bits do not tell for root, read-only mounts or ACLs.
     std::string probe = (fs::path(dir) / ".prefs-probe-XXXXXX").string();
-    int fd = ::mkstemp(probe.data());
-    if (fd < 0) return "data directory " + dir + " is not writable: " + ErrnoText(errno);
+    const int fd = ::mkstemp(probe.data());
+    if (fd < 0) {
+        // A full disk is no reason to refuse the start: the stored progress still reads, and
+        // the store keeps what it cannot write until there is room again.
+        if (errno == ENOSPC || errno == EDQUOT) return {};
+        return head + "is not writable: " + ErrnoText(errno);
+    }
     ::close(fd);
     ::unlink(probe.c_str());
     return {};
@@ -88,3 +101,14 @@ MoveAsideResult MoveAside(const std::string& path, std::string_view stamp) {
 }
 
 } // namespace eng::detail
+
+namespace eng {
+
+std::string PrepareDataDir(const std::string& dir) { return detail::PrepareDataDir(dir); }
+
+SetAsideResult SetAsideDamagedFile(const std::string& path) {
+    const detail::MoveAsideResult moved = detail::MoveAside(path, detail::CorruptStamp(std::chrono::system_clock::now()));
+    return {moved.movedTo, moved.error};
+}
+
+} // namespace eng

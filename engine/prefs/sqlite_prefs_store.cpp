@@ -23,6 +23,7 @@
 
 #include "engine/core/debug.h"
 #include "engine/prefs/detail/prefs_files.h"
+#include "engine/prefs/detail/prefs_values.h"
 #include "engine/prefs/prefs.h"
 
 namespace eng {
@@ -272,6 +273,7 @@ struct SqlitePrefsStore::Impl {
     Stmt deleteStmt;
     Stmt deleteAllStmt;
     std::map<std::string, Value, std::less<>> cache;
+    mutable detail::MistypedReads mistyped;
 
     // Background checkpointer. It owns its connection; stopping is guarded by wakeMutex.
     std::thread checkpointer;
@@ -375,9 +377,12 @@ struct SqlitePrefsStore::Impl {
                 // Type first: asking for the text of an integer would convert it.
                 const int type = sqlite3_column_type(raw, 1);
                 Value value;
+                // Numbers outside the 32-bit range read clamped; the file keeps them as they
+                // are until the game writes the key.
                 if (type == SQLITE_INTEGER) {
-                    const sqlite3_int64 v = sqlite3_column_int64(raw, 1);
-                    if (v >= INT32_MIN && v <= INT32_MAX) value = static_cast<std::int32_t>(v);
+                    value = detail::ClampToInt32(static_cast<std::int64_t>(sqlite3_column_int64(raw, 1)));
+                } else if (type == SQLITE_FLOAT) {
+                    if (auto v = detail::ClampToInt32(sqlite3_column_double(raw, 1))) value = *v;
                 } else if (type == SQLITE_TEXT) {
                     value = ColumnString(raw, 1);
                 }
@@ -528,15 +533,22 @@ const std::string& SqlitePrefsStore::path() const { return impl_->path; }
 std::int32_t SqlitePrefsStore::GetInt(std::string_view key, std::int32_t defaultValue) const {
     std::lock_guard lock(impl_->mutex);
     const Impl::Value* v = impl_->Find(key);
-    const std::int32_t* i = v ? std::get_if<std::int32_t>(v) : nullptr;
-    return i ? *i : defaultValue;
+    if (!v) return defaultValue;
+    if (const std::int32_t* i = std::get_if<std::int32_t>(v)) return *i;
+    if (const std::string* t = std::get_if<std::string>(v)) {
+        if (auto n = detail::NumberFromText(*t)) return *n;
+    }
+    impl_->mistyped.Warn(key, std::holds_alternative<std::string>(*v) ? "a text" : "a value of another type", "an integer");
+    return defaultValue;
 }
 
 std::string SqlitePrefsStore::GetString(std::string_view key, std::string_view defaultValue) const {
     std::lock_guard lock(impl_->mutex);
     const Impl::Value* v = impl_->Find(key);
-    const std::string* t = v ? std::get_if<std::string>(v) : nullptr;
-    return t ? *t : std::string(defaultValue);
+    if (!v) return std::string(defaultValue);
+    if (const std::string* t = std::get_if<std::string>(v)) return *t;
+    impl_->mistyped.Warn(key, std::holds_alternative<std::int32_t>(*v) ? "an integer" : "a value of another type", "a text");
+    return std::string(defaultValue);
 }
 
 bool SqlitePrefsStore::SetInt(std::string_view key, std::int32_t value) {

@@ -11,23 +11,32 @@ namespace eng::ui {
 
 const Font* DefaultFont() {
     static Font* font = nullptr;
-    static Renderer* loadedFor = nullptr;
+    // The renderer's id, not its address: a new renderer is often made where the last
+    // one was, and a font bound to the old one draws nothing through the new one.
+    static uint64_t loadedFor = 0;
+    static uint64_t fontRenderer = 0; // the renderer `font` was made with, 0 for none
     static bool tried = false;
     static bool reported = false;
     Renderer* r = Renderer::Current();
-    if (tried && loadedFor == r) return font;
+    const uint64_t id = r ? r->id() : 0;
+    if (tried && loadedFor == id) return font;
     const std::string path = Application::assetsPath() + "/fonts/DejaVuSans-Bold.ttf";
     std::string error;
     std::unique_ptr<Font> f = Font::Load(r, path, &error);
     tried = true;
-    loadedFor = r;
+    loadedFor = id;
+    // A font without a live renderer holds no GPU object: free it. One whose renderer
+    // still lives stays (see the header).
+    if (font && !Renderer::FromId(fontRenderer)) delete font;
+    font = nullptr;
+    fontRenderer = 0;
     if (!f) {
         if (!reported) Debug::LogError("Interface font " + path + " could not be loaded: " + error);
         reported = true;
-        font = nullptr;
         return nullptr;
     }
-    font = f.release(); // see the header: deliberately never deleted
+    font = f.release();
+    fontRenderer = id;
     return font;
 }
 

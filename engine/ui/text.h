@@ -23,10 +23,11 @@ enum class HorizontalWrapMode { Wrap, Overflow };
 enum class VerticalWrapMode { Truncate, Overflow };
 
 // The interface's font (DejaVu Sans Bold from the assets), loaded on first use with the
-// current renderer (measuring only without one) and reloaded when the renderer changes.
-// Null, with an error logged once, when the file cannot be read. Never freed: a font
-// must not outlive its renderer, and nothing orders the renderer's end against ours, so
-// a replaced font is left in place (it happens only when renderers come and go).
+// current renderer (measuring only without one) and reloaded when the current renderer
+// is another one (by id: a new renderer may sit at a freed one's address). Null, with an
+// error logged once, when the file cannot be read. A replaced font is freed once its
+// renderer is gone; while that renderer lives it is left in place, since nothing orders
+// the renderer's end against ours.
 const Font* DefaultFont();
 
 class Text : public Graphic {

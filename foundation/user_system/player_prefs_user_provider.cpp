@@ -1,5 +1,7 @@
 #include "foundation/user_system/player_prefs_user_provider.h"
 
+#include <algorithm>
+#include <iterator>
 #include <sstream>
 
 #include "engine/core/debug.h"
@@ -28,6 +30,19 @@ void SaveDate(const char* key, const eng::DateTime& date, const char* label) {
     }
 }
 
+// The stored number of linked providers, held to the providers that exist. A larger (or
+// negative) count is damage, such as a hand edit: read whole it would cost minutes and
+// gigabytes on every launch, and the next meta save would write the inflated list back.
+int StoredLinkedCount() {
+    constexpr int kMax = static_cast<int>(std::size(Providers::All));
+    const int count = PlayerPrefs::GetInt(PlayerPrefs_UserProvider::KeyLinked, 0);
+    if (count >= 0 && count <= kMax) return count;
+    eng::Debug::LogError(std::string("UserSystem:: ") + PlayerPrefs_UserProvider::KeyLinked + " holds " +
+                         std::to_string(count) + ", more than the " + std::to_string(kMax) +
+                         " providers there are; reading at most " + std::to_string(kMax));
+    return count < 0 ? 0 : kMax;
+}
+
 std::vector<std::string> Split(const std::string& text, char sep) {
     std::vector<std::string> parts;
     std::stringstream ss(text);
@@ -53,9 +68,14 @@ UserMeta PlayerPrefs_UserProvider::LoadMeta() const {
     UserMeta meta;
     const std::string platform = PlayerPrefs::GetString(KeyPlatform, "");
     meta.platform = Platform(platform);
-    const int count = PlayerPrefs::GetInt(KeyLinked, 0);
+    const int count = StoredLinkedCount();
     std::vector<std::string> providers;
-    for (int i = 0; i < count; ++i) providers.push_back(PlayerPrefs::GetString(LinkedKey(i), ""));
+    for (int i = 0; i < count; ++i) {
+        // The list holds no duplicates and no blanks; damage can leave either.
+        std::string name = PlayerPrefs::GetString(LinkedKey(i), "");
+        if (!name.empty() && std::find(providers.begin(), providers.end(), name) == providers.end())
+            providers.push_back(std::move(name));
+    }
     meta.Providers = providers;
     meta.JoinTime = ParseDate(PlayerPrefs::GetString(KeyJoinTime, ""));
     meta.LastLogin = ParseDate(PlayerPrefs::GetString(KeyLastLogin, ""));
@@ -164,7 +184,7 @@ void PlayerPrefs_UserProvider::DeleteKeys() {
     PlayerPrefs::DeleteKey(KeyDisplayName);
 
     PlayerPrefs::DeleteKey(KeyPlatform);
-    const int count = PlayerPrefs::GetInt(KeyLinked, 0);
+    const int count = StoredLinkedCount();
     for (int i = 0; i < count; ++i) PlayerPrefs::DeleteKey(LinkedKey(i));
     PlayerPrefs::DeleteKey(KeyLinked);
     PlayerPrefs::DeleteKey(KeyJoinTime);

@@ -118,6 +118,8 @@ struct Providers {
     static constexpr const char* Facebook = "Facebook";
     static constexpr const char* Google = "Google";
     static constexpr const char* PlayerPrefs = "PlayerPrefs";
+    // Every provider an account can be linked to, so the most a stored list can hold.
+    static constexpr const char* All[] = {Apple, Email, Facebook, Google, PlayerPrefs};
     static constexpr const char* Separator = "--**--**--";
     static inline std::string Provider;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cmath>
 #include <condition_variable>
 #include <cstdlib>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/debug.h"
+#include "engine/prefs/prefs.h"
 
 #if defined(GLACIMEL_HAVE_DBUS)
 #include <dbus/dbus.h>
@@ -82,24 +84,83 @@ nlohmann::json PendingToJson(const DesktopNotifications::Pending& p) {
     return j;
 }
 
-std::optional<DesktopNotifications::Pending> PendingFromJson(const nlohmann::json& j) {
-    if (!j.is_object())
-        return std::nullopt;
-    DesktopNotifications::Pending p;
-    p.id = j.value("id", 0);
-    p.channelId = j.value("channel", std::string());
-    p.title = j.value("title", std::string());
-    p.text = j.value("text", std::string());
-    p.due = j.value("due", 0.0);
-    p.urgency = j.value("urgency", 1);
-    p.autoCancel = j.value("autoCancel", false);
-    if (j.contains("smallIcon") && j["smallIcon"].is_string())
-        p.smallIcon = j["smallIcon"].get<std::string>();
-    if (j.contains("largeIcon") && j["largeIcon"].is_string())
-        p.largeIcon = j["largeIcon"].get<std::string>();
-    if (p.id <= 0)
-        return std::nullopt;
-    return p;
+// Field readers of the schedule file. The file is outside input: a field that is present
+// with the wrong type (or out of its range) makes the whole file unusable, never a throw.
+// A missing field keeps its default. Each answers false with why set.
+using Json = nlohmann::json;
+
+bool ReadInt(const Json& j, const char* name, int& out, std::string& why) {
+    const auto it = j.find(name);
+    if (it == j.end())
+        return true;
+    const bool fits = it->is_number_unsigned() ? it->get<uint64_t>() <= static_cast<uint64_t>(INT32_MAX)
+                                               : it->is_number_integer() && it->get<int64_t>() >= INT32_MIN &&
+                                                     it->get<int64_t>() <= INT32_MAX;
+    if (!fits) {
+        why = std::string("\"") + name + "\" is not a 32-bit integer";
+        return false;
+    }
+    out = static_cast<int>(it->get<int64_t>());
+    return true;
+}
+
+bool ReadNumber(const Json& j, const char* name, double& out, std::string& why) {
+    const auto it = j.find(name);
+    if (it == j.end())
+        return true;
+    if (!it->is_number() || !std::isfinite(it->get<double>())) {
+        why = std::string("\"") + name + "\" is not a number";
+        return false;
+    }
+    out = it->get<double>();
+    return true;
+}
+
+bool ReadBool(const Json& j, const char* name, bool& out, std::string& why) {
+    const auto it = j.find(name);
+    if (it == j.end())
+        return true;
+    if (!it->is_boolean()) {
+        why = std::string("\"") + name + "\" is not true or false";
+        return false;
+    }
+    out = it->get<bool>();
+    return true;
+}
+
+bool ReadText(const Json& j, const char* name, std::string& out, std::string& why) {
+    const auto it = j.find(name);
+    if (it == j.end())
+        return true;
+    if (!it->is_string()) {
+        why = std::string("\"") + name + "\" is not a text";
+        return false;
+    }
+    out = it->get<std::string>();
+    return true;
+}
+
+bool ReadOptionalText(const Json& j, const char* name, std::optional<std::string>& out, std::string& why) {
+    if (!j.contains(name) || j[name].is_null())
+        return true;
+    std::string text;
+    if (!ReadText(j, name, text, why))
+        return false;
+    out = std::move(text);
+    return true;
+}
+
+// One scheduled entry; false with why set when it does not match the format.
+bool PendingFromJson(const Json& j, DesktopNotifications::Pending& p, std::string& why) {
+    if (!j.is_object()) {
+        why = "a scheduled entry is not an object";
+        return false;
+    }
+    return ReadInt(j, "id", p.id, why) && ReadText(j, "channel", p.channelId, why) &&
+           ReadText(j, "title", p.title, why) && ReadText(j, "text", p.text, why) &&
+           ReadNumber(j, "due", p.due, why) && ReadInt(j, "urgency", p.urgency, why) &&
+           ReadBool(j, "autoCancel", p.autoCancel, why) && ReadOptionalText(j, "smallIcon", p.smallIcon, why) &&
+           ReadOptionalText(j, "largeIcon", p.largeIcon, why);
 }
 
 // One notification in the tray: the service's id and who issued it.
@@ -182,7 +243,15 @@ struct DesktopNotifications::Impl {
     double lastFailure = -1.0;
     bool loggedFailure = false;
 
+    // What a schedule file holds.
+    struct Stored {
+        int nextId = 1;
+        std::vector<Pending> scheduled;
+        std::vector<Shown> displayed;
+    };
     void Load();
+    // Reads a schedule file's JSON; false with why set when it does not match the format.
+    static bool Parse(const nlohmann::json& j, Stored& out, std::string& why);
     void Persist(); // mu held
     void Run();
     bool HasDue(double now) const {
@@ -206,33 +275,69 @@ void DesktopNotifications::Impl::Load() {
     std::ifstream in(file, std::ios::binary);
     if (!in)
         return;
-    nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
-    if (!j.is_object()) {
-        eng::Debug::LogWarning("notifications: " + file.string() +
-                               " is unreadable; starting with an empty schedule");
+    std::string why;
+    Stored stored;
+    const Json j = Json::parse(in, nullptr, false);
+    in.close();
+    if (!Parse(j, stored, why)) {
+        // Set aside, not overwritten: the next save would otherwise replace the player's file.
+        const eng::SetAsideResult aside = eng::SetAsideDamagedFile(file.string());
+        eng::Debug::LogWarning("notifications: " + file.string() + " does not hold a schedule (" + why + "); " +
+                               (aside.error.empty() ? "moved it aside to " + aside.movedTo : aside.error) +
+                               "; starting with an empty schedule");
         return;
     }
     const double now = SystemNow();
-    nextId = std::max(1, j.value("nextId", 1));
-    if (auto it = j.find("scheduled"); it != j.end() && it->is_array()) {
-        for (const auto& e : *it) {
-            auto p = PendingFromJson(e);
-            if (!p)
-                continue;
-            nextId = std::max(nextId, p->id + 1);
-            if (p->due >= now)
-                scheduled.push_back(std::move(*p));
-        }
-    }
-    if (auto it = j.find("displayed"); it != j.end() && it->is_array()) {
-        for (const auto& e : *it) {
-            if (!e.is_object() || !e.contains("id") || !e["id"].is_number_unsigned())
-                continue;
-            displayed.push_back({e["id"].get<uint32_t>(), e.value("issuer", std::string())});
-        }
-    }
+    nextId = stored.nextId;
+    for (Pending& p : stored.scheduled)
+        if (p.due >= now)
+            scheduled.push_back(std::move(p));
+    displayed = std::move(stored.displayed);
     std::stable_sort(scheduled.begin(), scheduled.end(),
                      [](const Pending& a, const Pending& b) { return a.due < b.due; });
+}
+
+bool DesktopNotifications::Impl::Parse(const Json& j, Stored& out, std::string& why) {
+    if (j.is_discarded() || !j.is_object()) {
+        why = j.is_discarded() ? "not JSON" : "not a JSON object";
+        return false;
+    }
+    int version = 1;
+    if (!ReadInt(j, "version", version, why) || !ReadInt(j, "nextId", out.nextId, why))
+        return false;
+    out.nextId = std::max(1, out.nextId);
+    for (const char* list : {"scheduled", "displayed"}) {
+        if (j.contains(list) && !j[list].is_array()) {
+            why = std::string("\"") + list + "\" is not a list";
+            return false;
+        }
+    }
+    if (j.contains("scheduled")) {
+        for (const Json& e : j["scheduled"]) {
+            Pending p;
+            if (!PendingFromJson(e, p, why))
+                return false;
+            if (p.id <= 0)
+                continue; // never handed out: there is nothing to keep
+            // Ids stay unique after a reload; a stored id at the limit stops the count there.
+            out.nextId = std::max(out.nextId, eng::SaturatingAdd(p.id, 1));
+            out.scheduled.push_back(std::move(p));
+        }
+    }
+    if (j.contains("displayed")) {
+        for (const Json& e : j["displayed"]) {
+            if (!e.is_object() || !e.contains("id") || !e["id"].is_number_unsigned() ||
+                e["id"].get<uint64_t>() > UINT32_MAX) {
+                why = "a displayed entry has no 32-bit unsigned id";
+                return false;
+            }
+            Shown shown{e["id"].get<uint32_t>(), {}};
+            if (!ReadText(e, "issuer", shown.issuer, why))
+                return false;
+            out.displayed.push_back(std::move(shown));
+        }
+    }
+    return true;
 }
 
 void DesktopNotifications::Impl::Persist() {
@@ -601,7 +706,8 @@ int DesktopNotifications::SendNotification(const Notification& notification, con
         for (const auto& c : impl_->channels)
             if (c.Id == channelId && c.Importance <= Importance::Low)
                 p.urgency = 0;
-        p.id = impl_->nextId++;
+        p.id = impl_->nextId;
+        impl_->nextId = eng::SaturatingAdd(impl_->nextId, 1);
         auto at = std::upper_bound(impl_->scheduled.begin(), impl_->scheduled.end(), p.due,
                                    [](double due, const Pending& e) { return due < e.due; });
         impl_->scheduled.insert(at, p);

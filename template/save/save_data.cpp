@@ -28,9 +28,10 @@ const char* TaskKeyName(TaskKeys key) {
 // ---------------------------------------------------------------- GameData
 
 std::string GameData::Version() { return PlayerPrefs::GetString(Key(Prefix, "Version"), ""); }
-int GameData::Level() { return PlayerPrefs::GetInt(Key(Prefix, "Level"), 1); }
+// Levels start at 1; a stored zero or negative level (a hand edit) reads as the first.
+int GameData::Level() { return std::max(1, PlayerPrefs::GetInt(Key(Prefix, "Level"), 1)); }
 void GameData::ChangeVersion(const std::string& newVersion) { PlayerPrefs::SetString(Key(Prefix, "Version"), newVersion); }
-void GameData::LevelUp() { PlayerPrefs::SetInt(Key(Prefix, "Level"), Level() + 1); }
+void GameData::LevelUp() { PlayerPrefs::SetInt(Key(Prefix, "Level"), eng::SaturatingAdd(Level(), 1)); }
 
 // ---------------------------------------------------------------- Currency
 
@@ -59,7 +60,7 @@ std::string Items::SelectedKey(const std::string& category) { return Key(Prefix,
 int Items::GetItems(const std::string& itemId) { return PlayerPrefs::GetInt(OwnsKey(itemId), 0); }
 
 void Items::AddItems(const std::string& itemId, int amount, const std::string& context) {
-    PlayerPrefs::SetInt(OwnsKey(itemId), GetItems(itemId) + amount);
+    PlayerPrefs::SetInt(OwnsKey(itemId), eng::SaturatingAdd(GetItems(itemId), amount));
     AnalyticsManager::ChangeItem(itemId, amount, context);
 }
 
@@ -93,7 +94,7 @@ int Challenges::GetDataValue(const std::string& dataKey) { return PlayerPrefs::G
 
 void Challenges::SetDataValue(const std::string& dataKey, int newValue) {
     const int old = GetDataValue(dataKey);
-    AnalyticsManager::AdvanceChallenge(dataKey, newValue - old, newValue);
+    AnalyticsManager::AdvanceChallenge(dataKey, eng::SaturatingAdd(newValue, -static_cast<std::int64_t>(old)), newValue);
     PlayerPrefs::SetInt(Key(Prefix, "Data::" + dataKey), newValue);
 }
 

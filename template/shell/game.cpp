@@ -122,9 +122,9 @@ void Game::StartGame() {
 
 void Game::GameOver(bool win) {
     const std::string games = TaskKeyName(TaskKeys::Games);
-    Challenges::SetDataValue(games, Challenges::GetDataValue(games) + 1);
+    Challenges::SetDataValue(games, eng::SaturatingAdd(Challenges::GetDataValue(games), 1));
     const std::string outcome = TaskKeyName(win ? TaskKeys::Wins : TaskKeys::Loses);
-    Challenges::SetDataValue(outcome, Challenges::GetDataValue(outcome) + 1);
+    Challenges::SetDataValue(outcome, eng::SaturatingAdd(Challenges::GetDataValue(outcome), 1));
 
     if (win) {
         if (!_skipThisLvlUp) {

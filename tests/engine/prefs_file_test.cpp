@@ -133,12 +133,16 @@ TEST(SqlitePrefs, OpensAHandMadeStoreWithTheSameSchema) {
     ASSERT_NE(store, nullptr);
     EXPECT_EQ(store->GetInt("GameData::Level", 1), 12);
     EXPECT_EQ(store->GetString("GameData::Version", ""), "0.0.9");
-    // Values no SetInt/SetString writes exist but read as the default of either type.
+    // Values no SetInt/SetString writes: numbers read held to the 32-bit range, the rest as
+    // the default of either type; every one stays in the file as it was.
+    EXPECT_EQ(store->GetInt("wide", -7), INT32_MAX);
+    EXPECT_EQ(store->GetInt("real", -7), 1);
+    EXPECT_EQ(store->GetInt("blob", -7), -7);
     for (const char* key : {"wide", "real", "blob"}) {
         EXPECT_TRUE(store->HasKey(key)) << key;
-        EXPECT_EQ(store->GetInt(key, -7), -7) << key;
         EXPECT_EQ(store->GetString(key, "d"), "d") << key;
     }
+    EXPECT_EQ(RawDb(dir / "prefs.db").One("SELECT value FROM prefs WHERE key = 'wide'"), "5000000000");
     EXPECT_TRUE(store->SetInt("wide", 3));
     EXPECT_EQ(store->GetInt("wide", 0), 3);
 }

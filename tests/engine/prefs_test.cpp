@@ -69,7 +69,7 @@ TEST_P(PrefsContract, OtherTypeYieldsDefaultAndWriteReplacesType) {
     store->SetInt("n", 5);
     store->SetString("s", "12");
     EXPECT_EQ(store->GetString("n", "dflt"), "dflt");
-    EXPECT_EQ(store->GetInt("s", 7), 7) << "a text that looks like a number is still a text";
+    EXPECT_EQ(store->GetString("s", ""), "12");
     EXPECT_TRUE(store->HasKey("n"));
 
     store->SetString("n", "now text");
@@ -78,6 +78,26 @@ TEST_P(PrefsContract, OtherTypeYieldsDefaultAndWriteReplacesType) {
     store->SetInt("s", 9);
     EXPECT_EQ(store->GetString("s", "gone"), "gone");
     EXPECT_EQ(store->GetInt("s", 0), 9);
+}
+
+// A hand edit with quotes stores a number as text: it still reads as that number, held to
+// the 32-bit range. Anything else reads as the default, and no read rewrites the value.
+TEST_P(PrefsContract, NumericTextReadsAsItsNumberAndOtherTextAsTheDefault) {
+    const struct {
+        const char* text;
+        std::int32_t reads;
+    } cases[] = {
+        {"57", 57},          {" -3 ", -3},         {"+8", 8},
+        {"12.9", 12},        {"1e3", 1000},        {"99999999999", INT32_MAX},
+        {"-1e300", INT32_MIN}, {"1e-400", 0},      {"fifty", -1},
+        {"0x1A", -1},        {"inf", -1},          {"", -1},
+        {"5 5", -1},         {"-", -1},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(store->SetString("GameData::Level", c.text));
+        EXPECT_EQ(store->GetInt("GameData::Level", -1), c.reads) << '"' << c.text << '"';
+        EXPECT_EQ(store->GetString("GameData::Level", ""), c.text) << "the stored text stays as it was";
+    }
 }
 
 TEST_P(PrefsContract, ReadsNeverCreateKeys) {

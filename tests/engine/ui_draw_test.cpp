@@ -2,8 +2,10 @@
 // masks emit, and the batch it becomes.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
+#include "engine/render/render.h"
 #include "ui_fixture.h"
 
 // Inside the fixture's namespace, Image names the interface image, not eng::Image.
@@ -337,6 +339,22 @@ TEST_F(UiTest, TextLayoutIsCachedUntilSomethingChanges) {
     UiRenderer::BuildDrawList(list);
     EXPECT_NEAR(From(list, text)[0]->rect.x, 270.0f, 0.01f);
     EXPECT_EQ(From(list, text).size(), 1u);
+}
+
+TEST(DefaultFontLifetime, EachNewRendererGetsAFontThatDrawsWithIt) {
+    // Renderers made and freed one after another often share an address (here always:
+    // each is built in the last one's place). The font must follow the renderer itself,
+    // or text draws without its atlas, as solid blocks.
+    std::optional<Renderer> renderer;
+    for (int i = 0; i < 10; ++i) {
+        renderer.emplace(CreateNullRenderDevice());
+        Renderer::SetCurrent(&*renderer);
+        const Font* font = DefaultFont();
+        ASSERT_NE(font, nullptr);
+        const TextureHandle atlas = font->texture();
+        EXPECT_TRUE(atlas.IsSet() && renderer->IsValid(atlas)) << "renderer " << i;
+        renderer.reset();
+    }
 }
 
 } // namespace uitest

@@ -93,6 +93,35 @@ TEST_F(UserSystemTest, AJoinTimeBefore2000OrUnparsableRebuildsTheMeta) {
     }
 }
 
+// A damaged provider count is read no further than the providers that exist, logged with
+// its value, and never written back inflated.
+TEST_F(UserSystemTest, ALinkedCountBeyondTheProvidersIsBoundedAndNotWrittenBack) {
+    const struct {
+        int stored;
+        std::vector<std::string> read;
+    } cases[] = {
+        {5000000, {"PlayerPrefs", "Email"}},
+        {INT32_MAX, {"PlayerPrefs", "Email"}},
+        {-4, {}},
+    };
+    for (const auto& c : cases) {
+        PlayerPrefs::DeleteAll();
+        log.clear();
+        PlayerPrefs::SetString("UserSystem:UserID", "someone");
+        PlayerPrefs::SetString("UserSystem:UserMeta:JoinTime", "2026-01-01_10:00:00");
+        PlayerPrefs::SetInt("UserSystem:UserMeta:Linked", c.stored);
+        PlayerPrefs::SetString("UserSystem:UserMeta:Linked:0", "PlayerPrefs");
+        PlayerPrefs::SetString("UserSystem:UserMeta:Linked:1", "Email");
+        PlayerPrefs::SetString("UserSystem:UserMeta:Linked:2", "Email"); // a duplicate, read once
+        PlayerPrefs_UserProvider p;
+        p.Login();
+        ASSERT_TRUE(p.IsLoggedIn());
+        EXPECT_EQ(p.CurrentUser().userMeta.Providers, c.read) << c.stored;
+        EXPECT_EQ(PlayerPrefs::GetInt("UserSystem:UserMeta:Linked"), static_cast<int>(c.read.size())) << c.stored;
+        EXPECT_TRUE(Logged(std::to_string(c.stored))) << c.stored;
+    }
+}
+
 TEST_F(UserSystemTest, HandlersAddedLateRunAtOnce) {
     ConnectLocal();
     int ready = 0;

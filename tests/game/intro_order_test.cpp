@@ -60,6 +60,8 @@ TEST_F(IntroOrder, StoredProgressMovesTheOrderPosition) {
         {"a headless bonus win", 9, 0, 1, 0, 8},
         {"never below position 1", 1, 0, 3, 0, 1},
         {"skips add on top of the floor", 1, 0, 3, 2, 3},
+        {"a negative skip count counts as none", 4, 0, 0, -100, 4},
+        {"a negative level reads as the first", -7, 0, 0, 0, 1},
     };
     for (const Case& c : cases) {
         SetLevel(c.level);
@@ -68,6 +70,33 @@ TEST_F(IntroOrder, StoredProgressMovesTheOrderPosition) {
         eng::PlayerPrefs::SetInt("SkippedLevels", c.skipped);
         EXPECT_EQ(Choose(), At(c.position)) << c.what;
     }
+}
+
+// Every term of the position is a stored value: at the 32-bit limits it saturates
+// instead of wrapping into the order table's negative indices.
+TEST_F(IntroOrder, StoredValuesAtTheLimitsStillChooseACustomer) {
+    const struct {
+        int level, levelsToAdd, bonusHack, skipped;
+    } cases[] = {
+        {1, 0, 0, INT32_MAX},
+        {INT32_MAX, INT32_MAX, 0, INT32_MAX},
+        {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MIN},
+        {1, 0, INT32_MIN, 0},
+    };
+    for (const auto& c : cases) {
+        SetLevel(c.level);
+        eng::PlayerPrefs::SetInt("LevelsToAdd", c.levelsToAdd);
+        eng::PlayerPrefs::SetInt("BonusLevelHack2", c.bonusHack);
+        eng::PlayerPrefs::SetInt("SkippedLevels", c.skipped);
+        const int p = OrderManager::OrderPosition();
+        EXPECT_GE(p, 1) << c.level << " " << c.skipped;
+        EXPECT_FALSE(Choose().empty());
+    }
+    SetLevel(1);
+    eng::PlayerPrefs::SetInt("LevelsToAdd", 0);
+    eng::PlayerPrefs::SetInt("BonusLevelHack2", 0);
+    eng::PlayerPrefs::SetInt("SkippedLevels", INT32_MAX);
+    EXPECT_EQ(OrderManager::OrderPosition(), INT32_MAX);
 }
 
 TEST_F(IntroOrder, WinningASpecialLevelMovesTheNextChoiceOn) {
@@ -95,6 +124,37 @@ TEST_F(IntroOrder, PastTheAuthoredOrderRegularCustomersComeUntilPosition102) {
         eng::Random::InitState(seed);
         EXPECT_TRUE(IsSpecialCustomer(Choose())) << seed;
     }
+}
+
+TEST_F(IntroOrder, PastTheAuthoredOrderSpecialsComeEveryFewLevelsCycleAndLetTheLevelRise) {
+    size_t pool = 0;
+    for (const auto& c : om_->_customers) pool += IsSpecialCustomer(c.name());
+    ASSERT_GE(pool, 2u);
+    // Play 120 won levels from level 100: a special win moves the order on, a regular one
+    // raises the level.
+    SetLevel(100);
+    std::vector<int> specialAt;
+    std::vector<std::string> specials;
+    for (int played = 0; played < 120; ++played) {
+        const int position = OrderManager::OrderPosition();
+        const std::string name = Choose();
+        if (IsSpecialCustomer(name)) {
+            EXPECT_EQ(Choose(), name) << "the menu showing again keeps the special, position " << position;
+            specialAt.push_back(position);
+            specials.push_back(name);
+            om_->MarkLevel();
+        } else {
+            SetLevel(eng::PlayerPrefs::GetInt("GameData::Level", 1) + 1);
+        }
+    }
+    EXPECT_GT(eng::PlayerPrefs::GetInt("GameData::Level", 1), 180) << "most levels raise the level";
+    ASSERT_GT(specialAt.size(), pool);
+    for (size_t i = 1; i < specialAt.size(); ++i) {
+        const int gap = specialAt[i] - specialAt[i - 1];
+        EXPECT_TRUE(gap >= 3 && gap <= 5) << "gap " << gap << " before position " << specialAt[i];
+    }
+    const std::set<std::string> firstRound(specials.begin(), specials.begin() + static_cast<long>(pool));
+    EXPECT_EQ(firstRound.size(), pool) << "specials cycle through the pool before one comes again";
 }
 
 TEST_F(IntroOrder, AGiftCustomerPrefersTheSkullThenTheCowThenAnyOther) {

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 
 #include <nlohmann/json.hpp>
@@ -150,7 +151,11 @@ TEST_F(Launch, BadCommandLinesAndDataDirectoriesFailClearly) {
         {{"--window", "12"}, 2, "usage:"},
         {{"--headless", "--offscreen"}, 2, "usage:"},
         {{"--headless", "--frames", "5", "--data-dir", (dir / "file" / "sub").string()}, 1, "data directory"},
+        {{"--headless", "--frames", "5", "--data-dir", (dir / "file").string()}, 1, "is not a directory"},
+        {{"--headless", "--frames", "5", "--data-dir", (dir / std::string(300, 'n')).string()}, 1, "File name too long"},
+        {{"--headless", "--frames", "5", "--data-dir", (dir / "loop" / "x").string()}, 1, "symbolic links"},
     };
+    fs::create_symlink(dir / "loop", dir / "loop");
     for (const Case& c : cases) {
         auto r = RunGame(c.args);
         EXPECT_EQ(r.exitCode, c.status) << c.args[0];
@@ -160,4 +165,48 @@ TEST_F(Launch, BadCommandLinesAndDataDirectoriesFailClearly) {
     EXPECT_EQ(v.exitCode, 0);
     EXPECT_TRUE(std::regex_match(v.out, std::regex("\\d+\\.\\d+\\.\\d+\n"))) << v.out;
     EXPECT_EQ(RunGame({"--help"}).exitCode, 0);
+}
+
+// A home directory too long for the system gives the same clear error, not an exception.
+TEST_F(Launch, ADefaultDataDirectoryThatCannotBeCheckedFailsClearly) {
+    const std::string home = "/tmp/" + std::string(5000, 'h');
+    ::setenv("HOME", home.c_str(), 1);
+    ::unsetenv("XDG_DATA_HOME");
+    auto r = RunGame({"--headless", "--frames", "5"});
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_NE(r.err.find("glacimel: data directory /tmp/hhh"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("File name too long"), std::string::npos) << r.err;
+}
+
+// One game per data directory: a second start while the first runs is refused and writes
+// nothing; once the first is gone (even by SIGKILL) the next start plays.
+TEST_F(Launch, ASecondInstanceIsRefusedUntilTheFirstIsGone) {
+    Child first({GLACIMEL_BINARY, "--headless", "--realtime", "--data-dir", dir.string(), "--frames", "100000"});
+    auto booted = [this] {
+        std::ifstream in(dir / "analytics.jsonl");
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return text.find("\"GameStart\"") != std::string::npos;
+    };
+    for (int i = 0; i < 400 && !booted(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(booted());
+    auto listing = [this] {
+        std::map<std::string, std::uintmax_t> files;
+        for (auto& e : fs::recursive_directory_iterator(dir))
+            files[e.path().string()] = e.is_regular_file() ? e.file_size() : 0;
+        return files;
+    };
+    // The first run is idle at the menu, so its own files hold still while the second tries.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const auto before = listing();
+    auto second = Headless(30);
+    EXPECT_EQ(second.exitCode, 1) << second.err;
+    EXPECT_NE(second.err.find("already running with the data directory " + dir.string()), std::string::npos)
+        << second.err;
+    EXPECT_EQ(listing(), before) << "the refused start wrote nothing";
+
+    first.Signal(SIGKILL);
+    EXPECT_EQ(first.Wait().signal, SIGKILL);
+    auto third = Headless(30);
+    EXPECT_EQ(third.exitCode, 0) << third.err;
 }

@@ -124,7 +124,14 @@ TEST_F(MenuFlow, SkippingAVipCustomerMovesTheOrderOn) {
     ASSERT_TRUE(FindButton("SkipVip")) << "the authored order has a special customer";
     const std::string vip = OrderManager::Prefab.name();
     EXPECT_NE(vip.find("Special_"), std::string::npos);
-    ASSERT_TRUE(Tap("SkipVip", 40));
+    const auto impressions = publisher().Named("rvImpression");
+    ASSERT_FALSE(impressions.empty()) << "the VIP offer reports its impression";
+    EXPECT_EQ(impressions.back()["values"]["location"], "PlayBtnVip");
+    // Two taps within the 0.1 s input pause: one skip.
+    const eng::Vector2 at = eng::ui::RectTransform::Of(FindButton("SkipVip")->transform())->worldRect().center();
+    input.Tap(at);
+    input.Tap(at, 3);
+    eng::Engine::RunFrames(40);
     EXPECT_EQ(PlayerPrefs::GetInt("SkippedLevels"), 1);
     EXPECT_NE(OrderManager::Prefab.name(), vip) << "the next customer of the order is shown";
     (void)first;

@@ -245,14 +245,49 @@ TEST(DesktopNotificationsSchedule, NotificationsThatFellDueWhileClosedAreDropped
     EXPECT_EQ(s[0].title, "Coming");
 }
 
-TEST(DesktopNotificationsSchedule, AnUnreadableFileStartsAnEmptySchedule) {
+// A file that is not a schedule (bad JSON, or a field of the wrong type) is moved aside
+// untouched and the schedule starts empty; nothing is thrown.
+TEST(DesktopNotificationsSchedule, AFileThatDoesNotMatchIsSetAsideAndTheScheduleStartsEmpty) {
+    const char* files[] = {
+        "{not json",
+        "[1, 2]",
+        R"({"nextId":"x"})",
+        R"({"nextId":1e30})",
+        R"({"scheduled":[{"id":"7","title":"Later","due":4e9}]})",
+        R"({"scheduled":[{"id":7,"title":12,"due":4e9}]})",
+        R"({"scheduled":[{"id":7,"due":"soon"}]})",
+        R"({"scheduled":{"id":7}})",
+        R"({"displayed":[{"id":-3}]})",
+        R"({"displayed":[{"id":3,"issuer":false}]})",
+    };
+    for (const char* text : files) {
+        sdk_test::ScratchDir dir;
+        const auto file = dir.Path() / DesktopNotifications::kScheduleFileName;
+        std::ofstream(file) << text;
+        LogCapture log;
+        DesktopNotifications n({.directory = dir.Path(), .busAddress = "unix:path=/nonexistent/bus"});
+        EXPECT_TRUE(n.Scheduled().empty()) << text;
+        EXPECT_EQ(n.SendNotification(Reminder("Fresh", 600.0), "notifications"), 1) << text;
+        EXPECT_TRUE(log.Has("moved it aside")) << text;
+        int aside = 0;
+        for (const auto& e : std::filesystem::directory_iterator(dir.Path())) {
+            const std::string name = e.path().filename().string();
+            if (name.rfind(std::string(DesktopNotifications::kScheduleFileName) + ".corrupt-", 0) == 0) {
+                ++aside;
+                EXPECT_EQ(sdk_test::ReadText(e.path()), text);
+            }
+        }
+        EXPECT_EQ(aside, 1) << text;
+    }
+}
+
+TEST(DesktopNotificationsSchedule, AStoredIdAtTheLimitDoesNotWrapTheNextOne) {
     sdk_test::ScratchDir dir;
-    std::ofstream(dir.Path() / DesktopNotifications::kScheduleFileName) << "{not json";
-    LogCapture log;
+    std::ofstream(dir.Path() / DesktopNotifications::kScheduleFileName)
+        << R"({"nextId":2147483647,"scheduled":[{"id":2147483647,"title":"Later","due":4e12}]})";
     DesktopNotifications n({.directory = dir.Path(), .busAddress = "unix:path=/nonexistent/bus"});
-    EXPECT_TRUE(n.Scheduled().empty());
-    EXPECT_EQ(n.SendNotification(Reminder("Fresh", 600.0), "notifications"), 1);
-    EXPECT_TRUE(log.Has("unreadable"));
+    ASSERT_EQ(n.Scheduled().size(), 1u);
+    EXPECT_GT(n.SendNotification(Reminder("Fresh", 600.0), "notifications"), 0);
 }
 
 #if defined(HAVE_TEST_DBUS)

@@ -60,6 +60,26 @@ TEST_F(SaveData, ItemsCountUpAndTheSelectedKeyKeepsItsDoubledWord) {
     EXPECT_EQ(analytics().Named("SelectItem").size(), 1u);
 }
 
+// Stored counters are outside input: at the limit they stay there instead of wrapping.
+TEST_F(SaveData, CountersSaturateAndALevelBelowOneReadsAsTheFirst) {
+    PlayerPrefs::SetInt("GameData::Level", INT32_MAX);
+    GameData::LevelUp();
+    GameData::LevelUp();
+    EXPECT_EQ(GameData::Level(), INT32_MAX);
+    for (int stored : {0, -5, INT32_MIN}) {
+        PlayerPrefs::SetInt("GameData::Level", stored);
+        EXPECT_EQ(GameData::Level(), 1) << stored;
+        GameData::LevelUp();
+        EXPECT_EQ(GameData::Level(), 2) << stored;
+    }
+    PlayerPrefs::SetInt("Items::Owns::candies.bear", INT32_MAX);
+    Items::AddItems("candies.bear", 1, "Store");
+    EXPECT_EQ(Items::GetItems("candies.bear"), INT32_MAX);
+    PlayerPrefs::SetInt("Challenges::Data::Games", INT32_MIN);
+    Challenges::SetDataValue("Games", INT32_MAX); // the reported step does not wrap either
+    EXPECT_EQ(Challenges::GetDataValue("Games"), INT32_MAX);
+}
+
 TEST_F(SaveData, OnlyAStoredOneCountsAsOn) {
     Settings::ChangeHaptics(false);
     EXPECT_EQ(PlayerPrefs::GetInt("Settings::Haptics"), 0);
