@@ -11,6 +11,7 @@
 #include "game/ui/notice_popup.h"
 #include "gameplay/progress_bar.h"
 #include "gameplay/stage_bar.h"
+#include "services/ads/rv_status.h"
 #include "template/screens/screens.h"
 #include "template/ui/coin_effect.h"
 #include "template/ui/confirm_ui.h"
@@ -131,6 +132,7 @@ void BuildShellInterface(Flow& flow) {
     auto* badge = Kit::MakePanel("Video", vip->transform(), {1.0f, 1.0f}, {-30.0f, -20.0f}, {110.0f, 70.0f}, P::Warning, 35.0f);
     Kit::MakeText("Text", badge->transform(), ">", 48.0f, Color::White());
     OnClick(vip, [](Flow& f) { f.PlayAfterRV(); });
+    vip->gameObject()->AddComponent<HyperCasual::RVStatus>(); // greyed while no video is ready
     auto* crownText = Kit::MakeRect("VipCaption", vip->transform(), kTop, {0.0f, 70.0f}, {700.0f, 80.0f});
     Kit::MakeSceneText("Text", crownText, "A VIP is waiting!", 48.0f);
     flow._vip.emplace_back(vip->gameObject());

@@ -428,6 +428,7 @@ bool Engine::Step() {
     while (w.fixedAccumulator >= Time::fixedDeltaTime() && steps < 5) {
         gInFixed = true;
         CoreAccess::RunFixedUpdates();
+        RunHooks(FramePhase::FixedStep);
         gInFixed = false;
         w.fixedAccumulator -= Time::fixedDeltaTime();
         ++steps;
@@ -439,6 +440,7 @@ bool Engine::Step() {
     RunTaskTimers();
     RunInvokes();
     CoreAccess::RunLateUpdates();
+    RunHooks(FramePhase::AfterLateUpdate);
     RunHooks(FramePhase::PreRender);
     RunHooks(FramePhase::Render);
     RunRoutines(true);

@@ -17,6 +17,15 @@ struct BlendShape {
     std::vector<Vector3> deltaNormals; // empty: normals unchanged
 };
 
+// Up to four bones move one vertex; weights of the used slots sum to 1 (unused: 0).
+struct BoneWeight {
+    uint8_t bones[4] = {0, 0, 0, 0};
+    float weights[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+};
+
+// Skinned meshes carry at most this many bones (the size of the shaders' bone array).
+inline constexpr int kMaxSkinBones = 32;
+
 struct MeshData {
     std::vector<Vector3> positions;
     std::vector<Vector3> normals;
@@ -24,6 +33,12 @@ struct MeshData {
     std::vector<Color> colors;                      // empty: white
     std::vector<std::vector<uint32_t>> submeshes;   // triangle lists, one per material slot
     std::vector<BlendShape> blendShapes;
+    // Skinning: one entry per vertex (empty: not skinned), and per bone the inverse of its
+    // mesh-space pose at bind time (mesh space → bone space).
+    std::vector<BoneWeight> boneWeights;
+    std::vector<Matrix4> bindPoses;
+
+    bool skinned() const { return !boneWeights.empty() && boneWeights.size() == positions.size() && !bindPoses.empty(); }
 
     size_t vertexCount() const { return positions.size(); }
     size_t triangleCount() const {

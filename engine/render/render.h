@@ -12,7 +12,8 @@
 //   virtual_camera.h   VirtualCameraBrain: priorities and eased blends between cameras
 //   image_io.h         PNG encode/write, image decode
 //   shaders.h          built-in shader names and the prelude every shader gets
-//   Renderer (below)   shaders, meshes, morphs, textures, render textures, materials,
+//   skinning.h         bone matrices, CPU skinning (the GPU path's twin), skinned bounds
+//   Renderer (below)   shaders, meshes, morphs, skins, textures, render textures, materials,
 //                      property blocks, globals, lighting, frames, capture, stats
 //
 // Contracts
@@ -40,6 +41,7 @@
 #include "engine/render/render_device.h"
 #include "engine/render/render_types.h"
 #include "engine/render/shaders.h"
+#include "engine/render/skinning.h"
 #include "engine/render/virtual_camera.h"
 
 namespace eng {
@@ -118,6 +120,18 @@ public:
     void DestroyMorph(MorphHandle morph);
     void SetBlendShapeWeight(MorphHandle morph, int shape, float weight);
     float GetBlendShapeWeight(MorphHandle morph, int shape) const;
+
+    // ---- Skins: per-renderer bone poses ---------------------------------------------
+    // A skinned mesh (MeshData::skinned) is drawn through the bones of a skin on the GPU;
+    // blend shapes apply first (a morph of the same mesh). Without a skin it draws at its
+    // bind pose. Poses are copied: one matrix per bone in the drawing object's space
+    // (BoneMatrix in skinning.h); missing bones read as identity, extra ones are ignored.
+    SkinHandle CreateSkin(MeshHandle mesh);
+    void DestroySkin(SkinHandle skin);
+    void SetBoneMatrices(SkinHandle skin, std::span<const Matrix4> bones);
+    std::span<const Matrix4> GetBoneMatrices(SkinHandle skin) const;
+    // Object-space bounds of the current pose (used for culling).
+    Bounds SkinBounds(SkinHandle skin) const;
 
     // ---- Textures -------------------------------------------------------------------
     // pixels: width × height texels of the format (RGBA8: 4 bytes, R8: 1), rows
@@ -262,10 +276,11 @@ public:
     bool IsValid(RenderTextureHandle h) const;
     bool IsValid(PropertyBlockHandle h) const;
     bool IsValid(MorphHandle h) const;
+    bool IsValid(SkinHandle h) const;
 
     // Live resource counts, for leak checks.
     struct ResourceCounts {
-        int meshes = 0, textures = 0, materials = 0, shaders = 0, renderTextures = 0, blocks = 0, morphs = 0;
+        int meshes = 0, textures = 0, materials = 0, shaders = 0, renderTextures = 0, blocks = 0, morphs = 0, skins = 0;
     };
     ResourceCounts resourceCounts() const;
 

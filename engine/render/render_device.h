@@ -59,6 +59,13 @@ struct UiVertex {
 };
 static_assert(sizeof(UiVertex) == 64, "the device's 2D vertex layout assumes 64 bytes");
 
+// Per-vertex bone stream of a skinned mesh (attributes 4 and 5), beside the Vertex buffer.
+struct SkinVertex {
+    uint8_t bones[4] = {0, 0, 0, 0};
+    float weights[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+};
+static_assert(sizeof(SkinVertex) == 20, "the device's bone stream layout assumes 20 bytes");
+
 // Device ids are nonzero; 0 means none (the screen, for render targets).
 class RenderDevice {
 public:
@@ -84,6 +91,9 @@ public:
     virtual void UpdateMesh(uint32_t mesh, const Vertex* vertices, size_t vertexCount, const uint32_t* indices,
                             size_t indexCount) = 0;
     virtual void DestroyMesh(uint32_t mesh) = 0;
+    // Attaches (or replaces) a mesh's bone stream; count matches its vertices. Null/0
+    // removes it.
+    virtual void SetMeshSkin(uint32_t mesh, const SkinVertex* skin, size_t count) = 0;
 
     // Textures. pixels may be null (contents cleared to zero). Rows bottom-up.
     virtual uint32_t CreateTexture(const TextureDesc& desc, const uint8_t* pixels) = 0;
@@ -106,6 +116,8 @@ public:
     virtual void SetPipeline(const PipelineState& state) = 0;
     virtual void UseProgram(uint32_t program) = 0;
     virtual void SetUniform(const DeviceUniform& uniform, const float* data) = 0;
+    // The first count elements of an array uniform (clamped to its size), tightly packed.
+    virtual void SetUniformArray(const DeviceUniform& uniform, const float* data, int count) = 0;
     virtual void BindTexture(int unit, uint32_t texture) = 0;
     virtual void DrawMesh(uint32_t mesh, uint32_t firstIndex, uint32_t indexCount) = 0;
     // Quads of four vertices each (0-1-2, 0-2-3), streamed.

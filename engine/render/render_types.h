@@ -33,6 +33,7 @@ using ShaderHandle = Handle<struct ShaderTag>;
 using RenderTextureHandle = Handle<struct RenderTextureTag>;
 using PropertyBlockHandle = Handle<struct PropertyBlockTag>;
 using MorphHandle = Handle<struct MorphTag>; // per-renderer blend-shape weights of one mesh
+using SkinHandle = Handle<struct SkinTag>;   // per-renderer bone pose of one skinned mesh
 
 // ---------------------------------------------------------------------------------------
 // Property names become integer ids once (process-wide, stable for the run, safe from any
@@ -251,6 +252,7 @@ struct DrawItem {
     MaterialHandle material;
     PropertyBlockHandle block;  // optional per-renderer values, override the material's
     MorphHandle morph;          // optional blend-shape weights (must belong to mesh)
+    SkinHandle skin;            // optional bone pose (must belong to mesh); culled by its bounds
     Matrix4 world{1.0f};
     int layer = 0;              // 0..31, tested against Camera::cullingMask
     int sortingOrder = 0;       // tie-break inside a queue (higher draws later)

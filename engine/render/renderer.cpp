@@ -113,6 +113,26 @@ void FillMeshRec(MeshRec& m, const MeshData& data, std::vector<uint32_t>& indice
             Debug::LogWarning("render: blend shape '" + bs.name + "' does not match the vertex count; ignored");
     if (!data.blendShapes.empty()) m.baseVertices = vertices;
     else m.baseVertices.clear();
+    m.skin.clear();
+    if (data.skinned()) {
+        if (static_cast<int>(data.bindPoses.size()) > kMaxSkinBones)
+            Debug::LogWarning("render: skinned mesh has more than " + std::to_string(kMaxSkinBones) +
+                              " bones; the extra ones are ignored");
+        const uint8_t lastBone = static_cast<uint8_t>(std::min<size_t>(data.bindPoses.size(), kMaxSkinBones) - 1);
+        m.skin.resize(data.boneWeights.size());
+        for (size_t i = 0; i < m.skin.size(); ++i)
+            for (int k = 0; k < 4; ++k) {
+                // A bone past the rig would read outside the shader's array: pin it to the last one.
+                m.skin[i].bones[k] = std::min(data.boneWeights[i].bones[k], lastBone);
+                m.skin[i].weights[k] = data.boneWeights[i].weights[k];
+            }
+    } else if (!data.boneWeights.empty()) {
+        Debug::LogWarning("render: bone weights without bind poses, or not one per vertex; the mesh is not skinned");
+    }
+}
+
+void AttachSkin(RenderDevice& device, uint32_t deviceMesh, const MeshRec& m) {
+    device.SetMeshSkin(deviceMesh, m.skin.empty() ? nullptr : m.skin.data(), m.skin.size());
 }
 
 } // namespace
@@ -146,6 +166,8 @@ Renderer::Renderer(std::unique_ptr<RenderDevice> device) : s_(std::make_unique<R
     id.color = PropertyToID("_Color");
     id.uiProjection = PropertyToID("_UiProjection");
     id.uiScale = PropertyToID("_UiScale");
+    id.boneMatrices = PropertyToID("_BoneMatrices");
+    id.skinBones = PropertyToID("_SkinBones");
 
     auto builtin = [&](const char* name, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
         uint8_t px[4] = {r, g, b, a};
@@ -224,6 +246,7 @@ MeshHandle Renderer::CreateMesh(const MeshData& data, std::string_view name) {
     std::vector<Vertex> vertices;
     FillMeshRec(m, data, indices, vertices);
     m.device = s_->device->CreateMesh(vertices.data(), vertices.size(), indices.data(), indices.size(), false);
+    if (!m.skin.empty()) AttachSkin(*s_->device, m.device, m);
     ++s_->current.meshUploads;
     return s_->meshes.Add(std::move(m));
 }
@@ -254,6 +277,7 @@ void Renderer::UpdateMesh(MeshHandle mesh, const MeshData& data) {
     m->dynamic = false;
     ++m->version;
     s_->device->UpdateMesh(m->device, vertices.data(), vertices.size(), indices.data(), indices.size());
+    AttachSkin(*s_->device, m->device, *m);
     ++s_->current.meshUploads;
 }
 
@@ -355,6 +379,50 @@ float Renderer::GetBlendShapeWeight(MorphHandle morph, int shape) const {
     return r->weights[static_cast<size_t>(shape)];
 }
 
+// ---- skins ------------------------------------------------------------------------------------
+
+SkinHandle Renderer::CreateSkin(MeshHandle mesh) {
+    MeshRec* m = s_->meshes.Get(mesh);
+    if (!m || m->dynamic) {
+        WarnInvalid("CreateSkin");
+        return {};
+    }
+    detail::SkinRec r;
+    r.mesh = mesh;
+    r.bones.assign(std::min<size_t>(m->data.bindPoses.size(), kMaxSkinBones), Matrix4(1.0f));
+    r.bounds = m->bounds;
+    return s_->skins.Add(std::move(r));
+}
+
+void Renderer::DestroySkin(SkinHandle skin) {
+    if (!s_->skins.Remove(skin)) WarnInvalid("DestroySkin");
+}
+
+void Renderer::SetBoneMatrices(SkinHandle skin, std::span<const Matrix4> bones) {
+    detail::SkinRec* r = s_->skins.Get(skin);
+    if (!r) return WarnInvalid("SetBoneMatrices");
+    const size_t n = std::min(bones.size(), r->bones.size());
+    std::copy_n(bones.begin(), n, r->bones.begin());
+    std::fill(r->bones.begin() + static_cast<std::ptrdiff_t>(n), r->bones.end(), Matrix4(1.0f));
+    if (const MeshRec* m = s_->meshes.Get(r->mesh)) r->bounds = SkinnedBounds(m->bounds, r->bones);
+}
+
+std::span<const Matrix4> Renderer::GetBoneMatrices(SkinHandle skin) const {
+    const detail::SkinRec* r = s_->skins.Get(skin);
+    return r ? std::span<const Matrix4>(r->bones) : std::span<const Matrix4>{};
+}
+
+Bounds Renderer::SkinBounds(SkinHandle skin) const {
+    const detail::SkinRec* r = s_->skins.Get(skin);
+    return r ? r->bounds : Bounds{};
+}
+
+std::span<const Matrix4> RendererState::BonesFor(const MeshRec& mesh, SkinHandle skin) const {
+    const detail::SkinRec* r = skins.Get(skin);
+    if (!r || mesh.skin.empty() || meshes.Get(r->mesh) != &mesh) return {};
+    return r->bones;
+}
+
 uint32_t RendererState::MeshDeviceFor(MeshRec& mesh, MorphHandle morph) {
     MorphRec* r = morphs.Get(morph);
     if (!r || mesh.baseVertices.empty()) return mesh.device;
@@ -368,6 +436,7 @@ uint32_t RendererState::MeshDeviceFor(MeshRec& mesh, MorphHandle morph) {
         BuildIndices(mesh.data, indices, subs);
         r->blended = mesh.baseVertices;
         r->device = device->CreateMesh(r->blended.data(), r->blended.size(), indices.data(), indices.size(), true);
+        if (!mesh.skin.empty()) AttachSkin(*device, r->device, mesh);
         r->weights.resize(mesh.data.blendShapes.size(), 0.0f);
         r->meshVersion = mesh.version;
         r->dirty = true;

@@ -127,7 +127,7 @@ uint32_t RendererState::UseTexture(TextureHandle h, const ShaderRec& s, int prop
 }
 
 void RendererState::ApplyBindings(const ShaderRec& s, const MaterialRec* mat, const PropertySet* block,
-                                  const Matrix4& world, const Bounds& bounds) {
+                                  const Matrix4& world, const Bounds& bounds, std::span<const Matrix4> bones) {
     Matrix4 inverse(1.0f);
     if (s.needsInverse) inverse = glm::inverse(world);
     float data[16] = {0.0f};
@@ -159,6 +159,15 @@ void RendererState::ApplyBindings(const ShaderRec& s, const MaterialRec* mat, co
             float h = t ? static_cast<float>(t->desc.height) : 1.0f;
             Vector4 v(1.0f / w, 1.0f / h, w, h);
             device->SetUniform(u, glm::value_ptr(v));
+            continue;
+        }
+        case detail::Builtin::BoneMatrices:
+            if (!bones.empty())
+                device->SetUniformArray(u, glm::value_ptr(bones[0]), static_cast<int>(bones.size()));
+            continue;
+        case detail::Builtin::SkinBones: {
+            const float count = static_cast<float>(bones.size());
+            device->SetUniform(u, &count);
             continue;
         }
         case detail::Builtin::None: break;
@@ -198,7 +207,8 @@ void RendererState::ApplyBindings(const ShaderRec& s, const MaterialRec* mat, co
 // ---- draws ------------------------------------------------------------------------------------------
 
 bool RendererState::DrawSubMesh(MeshHandle meshH, MorphHandle morph, int subMesh, MaterialHandle matH,
-                                PropertyBlockHandle blockH, const PropertySet* overrides, const Matrix4& world) {
+                                PropertyBlockHandle blockH, const PropertySet* overrides, const Matrix4& world,
+                                SkinHandle skin) {
     MeshRec* mesh = meshes.Get(meshH);
     MaterialRec* mat = materials.Get(matH);
     if (!mesh || !mat || subMesh < 0 || subMesh >= static_cast<int>(mesh->subMeshes.size())) return false;
@@ -227,7 +237,7 @@ bool RendererState::DrawSubMesh(MeshHandle meshH, MorphHandle morph, int subMesh
         lastProgram = s->program;
     }
     device->UseProgram(s->program);
-    ApplyBindings(*s, mat, props, world, mesh->bounds);
+    ApplyBindings(*s, mat, props, world, mesh->bounds, BonesFor(*mesh, skin));
     device->DrawMesh(dev, sub.firstIndex, sub.indexCount);
     ++current.drawCalls;
     current.triangles += sub.indexCount / 3;
@@ -341,11 +351,13 @@ void RendererState::RenderCamera(const Camera& cam, std::span<const DrawItem> dr
         const MaterialRec* mat = materials.Get(item.material);
         const MeshRec* mesh = meshes.Get(item.mesh);
         if (!mat || !mesh) continue;
-        Vector3 centre = Vector3(item.world * Vector4(mesh->bounds.center, 1.0f));
+        const detail::SkinRec* skin = BonesFor(*mesh, item.skin).empty() ? nullptr : skins.Get(item.skin);
+        const Bounds& local = skin ? skin->bounds : mesh->bounds;
+        Vector3 centre = Vector3(item.world * Vector4(local.center, 1.0f));
         if (mesh->cullable) {
             float scale = std::max({glm::length(Vector3(item.world[0])), glm::length(Vector3(item.world[1])),
                                     glm::length(Vector3(item.world[2]))});
-            float radius = glm::length(mesh->bounds.extents) * scale;
+            float radius = glm::length(local.extents) * scale;
             if (frustum.Outside(centre, radius)) {
                 ++current.culled;
                 continue;
@@ -378,7 +390,7 @@ void RendererState::RenderCamera(const Camera& cam, std::span<const DrawItem> dr
     auto drawRange = [&](size_t from, size_t to) {
         for (size_t k = from; k < to; ++k) {
             const DrawItem& it = drawItems[visible[k].item];
-            DrawSubMesh(it.mesh, it.morph, it.subMesh, it.material, it.block, nullptr, it.world);
+            DrawSubMesh(it.mesh, it.morph, it.subMesh, it.material, it.block, nullptr, it.world, it.skin);
         }
     };
     drawRange(0, firstTransparent);
@@ -525,7 +537,7 @@ void Renderer::ExecuteCommandBuffer(const CommandBuffer& buffer) {
             if (targetOk && c.item) {
                 const DrawItem& it = *c.item;
                 s_->DrawSubMesh(it.mesh, it.morph, c.subMesh, c.material.IsSet() ? c.material : it.material, it.block,
-                                nullptr, it.world);
+                                nullptr, it.world, it.skin);
             }
             break;
         case CommandBuffer::Op::Blit:

@@ -422,6 +422,7 @@ bool Renderer::IsValid(ShaderHandle h) const { return s_->shaders.Get(h) != null
 bool Renderer::IsValid(RenderTextureHandle h) const { return s_->renderTextures.Get(h) != nullptr; }
 bool Renderer::IsValid(PropertyBlockHandle h) const { return s_->blocks.Get(h) != nullptr; }
 bool Renderer::IsValid(MorphHandle h) const { return s_->morphs.Get(h) != nullptr; }
+bool Renderer::IsValid(SkinHandle h) const { return s_->skins.Get(h) != nullptr; }
 
 Renderer::ResourceCounts Renderer::resourceCounts() const {
     ResourceCounts c;
@@ -432,6 +433,7 @@ Renderer::ResourceCounts Renderer::resourceCounts() const {
     c.renderTextures = s_->renderTextures.count();
     c.blocks = s_->blocks.count();
     c.morphs = s_->morphs.count();
+    c.skins = s_->skins.count();
     return c;
 }
 

@@ -114,6 +114,8 @@ bool RendererState::Compile(ShaderRec& s) {
         else if (b.propertyId == ids.normalMatrix) b.builtin = detail::Builtin::NormalMatrix;
         else if (b.propertyId == ids.boundsMin) b.builtin = detail::Builtin::BoundsMin;
         else if (b.propertyId == ids.boundsMax) b.builtin = detail::Builtin::BoundsMax;
+        else if (b.propertyId == ids.boneMatrices) b.builtin = detail::Builtin::BoneMatrices;
+        else if (b.propertyId == ids.skinBones) b.builtin = detail::Builtin::SkinBones;
         else if (u.name.size() > 11 && u.name.compare(u.name.size() - 11, 11, "_TexelSize") == 0) {
             b.builtin = detail::Builtin::TexelSize;
             b.texelOf = PropertyToID(u.name.substr(0, u.name.size() - 11));

@@ -148,13 +148,15 @@ TEST_F(IntroScene, AQuickStartTakesTheOrderAfterThreeSeconds) {
 TEST_F(IntroScene, ASecondStartOnlyLogsDoubleStart) {
     eng::ui::RawImage* picture = MakeFlowWithScreenCut();
     ASSERT_TRUE(Load());
+    const eng::Ref<Intro> intro(intro_);
     intro_->StartGame(false);
     intro_->StartGame(false);
     EXPECT_TRUE(Logged("Double Start"));
     RunSeconds(2.2f);
     const eng::TextureHandle first = picture->texture;
     ASSERT_TRUE(first);
-    intro_->StartGame(false);
+    // Taking the order moves on from the intro, which may be gone by now.
+    if (intro) intro->StartGame(false);
     RunSeconds(2.2f);
     EXPECT_EQ(picture->texture, first) << "the order is taken once";
 }

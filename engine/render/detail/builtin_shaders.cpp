@@ -22,11 +22,28 @@ uniform vec4 _AmbientColor;
 uniform vec4 _RimColor;
 )";
 
+// Skinning is folded into a_position and a_normal, so every mesh shader draws skinned
+// meshes unchanged: the names are macros over the raw attributes. _SkinBones is 0 for
+// unskinned draws (the bone streams are then absent and never read).
 const char* kVertexMesh = R"(
-layout(location = 0) in vec3 a_position;
-layout(location = 1) in vec3 a_normal;
+layout(location = 0) in vec3 eng_Position;
+layout(location = 1) in vec3 eng_Normal;
 layout(location = 2) in vec2 a_uv;
 layout(location = 3) in vec4 a_color;
+layout(location = 4) in vec4 eng_BoneIndices;
+layout(location = 5) in vec4 eng_BoneWeights;
+uniform mat4 _BoneMatrices[32];
+uniform float _SkinBones;
+mat4 SkinMatrix() {
+    if (_SkinBones < 0.5) return mat4(1.0);
+    vec4 w = eng_BoneWeights;
+    float total = w.x + w.y + w.z + w.w;
+    if (total <= 0.0) return mat4(1.0);
+    ivec4 b = ivec4(eng_BoneIndices + 0.5);
+    return _BoneMatrices[b.x] * w.x + _BoneMatrices[b.y] * w.y + _BoneMatrices[b.z] * w.z + _BoneMatrices[b.w] * w.w;
+}
+#define a_position ((SkinMatrix() * vec4(eng_Position, 1.0)).xyz)
+#define a_normal (mat3(SkinMatrix()) * eng_Normal)
 )";
 
 const char* kVertexHelpers = R"(

@@ -59,6 +59,7 @@ namespace eng::gl {
     X(PFNGLDELETEBUFFERSPROC, DeleteBuffers)                                                 \
     X(PFNGLVERTEXATTRIBPOINTERPROC, VertexAttribPointer)                                     \
     X(PFNGLENABLEVERTEXATTRIBARRAYPROC, EnableVertexAttribArray)                             \
+    X(PFNGLDISABLEVERTEXATTRIBARRAYPROC, DisableVertexAttribArray)                           \
     X(PFNGLDRAWELEMENTSPROC, DrawElements)                                                   \
     X(PFNGLDRAWARRAYSPROC, DrawArrays)                                                       \
     X(PFNGLGENTEXTURESPROC, GenTextures)                                                     \

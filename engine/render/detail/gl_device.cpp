@@ -20,6 +20,7 @@ constexpr size_t kMaxUiQuadsPerDraw = 16384; // 65536 vertices: 16-bit indices
 
 struct GlMesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
+    GLuint skin = 0; // bone stream of a skinned mesh, 0 when none
     size_t vboBytes = 0, iboBytes = 0;
     bool dynamic = false;
 };
@@ -301,8 +302,33 @@ public:
         Check("UpdateMesh");
     }
 
+    void SetMeshSkin(uint32_t mesh, const SkinVertex* skin, size_t count) override {
+        auto it = meshes_.find(mesh);
+        if (it == meshes_.end()) return;
+        GlMesh& m = it->second;
+        BindVao(m.vao);
+        if (!skin || count == 0) {
+            gl.DisableVertexAttribArray(4);
+            gl.DisableVertexAttribArray(5);
+            if (m.skin) gl.DeleteBuffers(1, &m.skin);
+            m.skin = 0;
+            return;
+        }
+        if (!m.skin) gl.GenBuffers(1, &m.skin);
+        gl.BindBuffer(GL_ARRAY_BUFFER, m.skin);
+        gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * sizeof(SkinVertex)), skin, GL_STATIC_DRAW);
+        const GLsizei stride = sizeof(SkinVertex);
+        // Bone numbers as plain floats (not normalised); the shader rounds them.
+        gl.EnableVertexAttribArray(4);
+        gl.VertexAttribPointer(4, 4, GL_UNSIGNED_BYTE, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(SkinVertex, bones)));
+        gl.EnableVertexAttribArray(5);
+        gl.VertexAttribPointer(5, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(SkinVertex, weights)));
+        Check("SetMeshSkin");
+    }
+
     void DeleteMesh(GlMesh& m) {
         if (currentVao_ == m.vao) BindVao(0);
+        if (m.skin) gl.DeleteBuffers(1, &m.skin);
         gl.DeleteVertexArrays(1, &m.vao);
         gl.DeleteBuffers(1, &m.vbo);
         gl.DeleteBuffers(1, &m.ibo);
@@ -618,6 +644,17 @@ public:
         case UniformType::Int: gl.Uniform1i(u.location, static_cast<GLint>(d[0])); break;
         case UniformType::Sampler2D:
         case UniformType::Other: break;
+        }
+    }
+
+    void SetUniformArray(const DeviceUniform& u, const float* d, int count) override {
+        const GLsizei n = static_cast<GLsizei>(std::clamp(count, 0, u.arraySize));
+        if (n == 0 || u.location < 0) return;
+        switch (u.type) {
+        case UniformType::Float: gl.Uniform1fv(u.location, n, d); break;
+        case UniformType::Vec4: gl.Uniform4fv(u.location, n, d); break;
+        case UniformType::Mat4: gl.UniformMatrix4fv(u.location, n, GL_FALSE, d); break;
+        default: break;
         }
     }
 

@@ -95,6 +95,7 @@ public:
     uint32_t CreateMesh(const Vertex*, size_t, const uint32_t*, size_t, bool) override { return nextId_++; }
     void UpdateMesh(uint32_t, const Vertex*, size_t, const uint32_t*, size_t) override {}
     void DestroyMesh(uint32_t) override {}
+    void SetMeshSkin(uint32_t, const SkinVertex*, size_t) override {}
 
     uint32_t CreateTexture(const TextureDesc&, const uint8_t*) override { return nextId_++; }
     void UpdateTexture(uint32_t, const TextureDesc&, const uint8_t*) override {}
@@ -117,6 +118,7 @@ public:
     void SetPipeline(const PipelineState&) override {}
     void UseProgram(uint32_t) override {}
     void SetUniform(const DeviceUniform&, const float*) override {}
+    void SetUniformArray(const DeviceUniform&, const float*, int) override {}
     void BindTexture(int, uint32_t) override {}
     void DrawMesh(uint32_t, uint32_t, uint32_t) override {}
     void DrawUiQuads(const UiVertex*, size_t) override {}

@@ -71,7 +71,9 @@ private:
     int count_ = 0;
 };
 
-enum class Builtin : uint8_t { None, ObjectToWorld, WorldToObject, NormalMatrix, BoundsMin, BoundsMax, TexelSize };
+enum class Builtin : uint8_t {
+    None, ObjectToWorld, WorldToObject, NormalMatrix, BoundsMin, BoundsMax, TexelSize, BoneMatrices, SkinBones
+};
 
 struct UniformBinding {
     DeviceUniform uniform;
@@ -101,6 +103,7 @@ struct MeshRec {
     Bounds bounds;
     bool cullable = true;
     bool dynamic = false;
+    std::vector<SkinVertex> skin;     // bone stream of a skinned mesh (empty: not skinned)
     uint32_t device = 0;
     uint32_t version = 1;             // bumped by UpdateMesh; morphs follow it
     size_t vertexCount = 0;
@@ -113,6 +116,12 @@ struct MorphRec {
     std::vector<Vertex> blended;
     uint32_t device = 0;
     bool dirty = true;
+};
+
+struct SkinRec {
+    MeshHandle mesh;
+    std::vector<Matrix4> bones;       // sized to the mesh's bones once; copied into each set
+    Bounds bounds;                    // object space, of the current pose
 };
 
 struct TextureRec {
@@ -160,7 +169,7 @@ struct PropertyIds {
     int objectToWorld, worldToObject, normalMatrix, boundsMin, boundsMax;
     int matrixV, matrixP, matrixVP, cameraPos, screenParams, time;
     int lightDir, lightColor, ambientColor, rimColor, cameraDepthTexture;
-    int mainTex, color, uiProjection, uiScale;
+    int mainTex, color, uiProjection, uiScale, boneMatrices, skinBones;
 };
 
 struct RendererState {
@@ -170,6 +179,7 @@ struct RendererState {
 
     Pool<MeshRec, MeshHandle> meshes;
     Pool<MorphRec, MorphHandle> morphs;
+    Pool<SkinRec, SkinHandle> skins;
     Pool<TextureRec, TextureHandle> textures;
     Pool<RenderTextureRec, RenderTextureHandle> renderTextures;
     Pool<MaterialRec, MaterialHandle> materials;
@@ -212,11 +222,15 @@ struct RendererState {
     void EndTarget();
     uint32_t UseTexture(TextureHandle h, const ShaderRec& s, int propertyId);
     const PropertyValue* Lookup(int id, const PropertySet* block, const MaterialRec* mat, const ShaderRec& s) const;
+    // bones: the pose of a skinned draw (empty: not skinned).
     void ApplyBindings(const ShaderRec& s, const MaterialRec* mat, const PropertySet* block, const Matrix4& world,
-                       const Bounds& bounds);
+                       const Bounds& bounds, std::span<const Matrix4> bones = {});
     // Draws one sub-mesh; answers false when something needed is missing.
     bool DrawSubMesh(MeshHandle mesh, MorphHandle morph, int subMesh, MaterialHandle material,
-                     PropertyBlockHandle block, const PropertySet* overrides, const Matrix4& world);
+                     PropertyBlockHandle block, const PropertySet* overrides, const Matrix4& world,
+                     SkinHandle skin = {});
+    // The pose a draw of mesh with skin uses: empty unless the skin belongs to the mesh.
+    std::span<const Matrix4> BonesFor(const MeshRec& mesh, SkinHandle skin) const;
     void DrawFullscreen(MaterialHandle material, TextureHandle source);
     void DrawBatch(const Batch2D& batch);
     void RenderCamera(const Camera& camera, std::span<const DrawItem> drawItems);

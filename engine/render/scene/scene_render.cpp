@@ -128,13 +128,16 @@ Bounds MeshRenderer::bounds() const {
     return out;
 }
 
-void MeshRenderer::SubmitTo(Renderer& renderer) const {
+void MeshRenderer::SubmitTo(Renderer& renderer) const { SubmitWith(renderer, {}); }
+
+void MeshRenderer::SubmitWith(Renderer& renderer, SkinHandle skin) const {
     if (!mesh || materials.empty()) return;
     const int subMeshes = renderer.SubMeshCount(mesh);
     DrawItem item;
     item.mesh = mesh;
     item.block = block_;
     item.morph = morph_;
+    item.skin = skin;
     item.world = transform()->localToWorldMatrix();
     item.layer = gameObject()->layer;
     item.sortingOrder = sortingOrder;
@@ -148,7 +151,55 @@ void MeshRenderer::SubmitTo(Renderer& renderer) const {
 void MeshRenderer::OnEnable() { R().renderers.push_back(this); }
 void MeshRenderer::OnDisable() { Remove(R().renderers, this); }
 
-SkinnedMeshRenderer::~SkinnedMeshRenderer() = default;
+SkinnedMeshRenderer::~SkinnedMeshRenderer() {
+    if (Renderer* r = Current())
+        if (skin_ && r->IsValid(skin_)) r->DestroySkin(skin_);
+}
+
+void SkinnedMeshRenderer::ComputePose(std::vector<Matrix4>& out) const {
+    Renderer* r = Current();
+    const MeshData* data = r && mesh ? r->GetMeshData(mesh) : nullptr;
+    if (!data || !data->skinned()) {
+        out.clear();
+        return;
+    }
+    const size_t n = std::min<size_t>(data->bindPoses.size(), kMaxSkinBones);
+    out.resize(n);
+    const Matrix4& toLocal = transform()->worldToLocalMatrix();
+    for (size_t i = 0; i < n; ++i) {
+        const Transform* bone = i < bones.size() ? bones[i].get() : nullptr;
+        // A missing bone stays at its bind pose: its matrix undoes the bind pose exactly.
+        out[i] = bone ? BoneMatrix(toLocal, bone->localToWorldMatrix(), data->bindPoses[i]) : Matrix4(1.0f);
+    }
+}
+
+void SkinnedMeshRenderer::BakeMesh(MeshData& out) const {
+    Renderer* r = Current();
+    const MeshData* data = r && mesh ? r->GetMeshData(mesh) : nullptr;
+    if (!data) {
+        out = MeshData{};
+        return;
+    }
+    weights_.resize(data->blendShapes.size());
+    for (size_t s = 0; s < weights_.size(); ++s) weights_[s] = GetBlendShapeWeight(static_cast<int>(s));
+    ComputePose(pose_);
+    out.uvs = data->uvs;
+    out.colors = data->colors;
+    out.submeshes = data->submeshes;
+    SkinMesh(*data, pose_, weights_, out.positions, &out.normals);
+}
+
+void SkinnedMeshRenderer::SubmitTo(Renderer& renderer) const {
+    if (!mesh || materials.empty()) return;
+    const MeshData* data = renderer.GetMeshData(mesh);
+    if (data && data->skinned()) {
+        if (skin_ && !renderer.IsValid(skin_)) skin_ = {};
+        if (!skin_) skin_ = renderer.CreateSkin(mesh);
+        ComputePose(pose_);
+        renderer.SetBoneMatrices(skin_, pose_);
+    }
+    SubmitWith(renderer, skin_);
+}
 
 void SkinnedMeshRenderer::SetBlendShapeWeight(int index, float weight) {
     Renderer* r = Current();

@@ -5,7 +5,8 @@
 // Index
 //   SceneCamera          a camera on an object; SceneCamera::main()
 //   MeshRenderer         draws a mesh's sub-meshes with materials; property block per renderer
-//   SkinnedMeshRenderer  a mesh renderer with blend-shape weights (0..100)
+//   SkinnedMeshRenderer  a mesh renderer with blend-shape weights (0..100) and, for a
+//                        skinned mesh, bones (transforms) posing it on the GPU
 //   SceneLight           the directional light (direction from the object's forward)
 //   VirtualCamera        a pose with a priority; the brain blends to the live one
 //   CameraBrain          on the main camera: follows the live virtual camera (~0.5 s ease)
@@ -62,6 +63,8 @@ public:
 protected:
     void OnEnable() override;
     void OnDisable() override;
+    // One draw item per sub-mesh, posed by skin when set.
+    void SubmitWith(Renderer& renderer, SkinHandle skin) const;
     PropertyBlockHandle block_;
     MorphHandle morph_;
 };
@@ -72,6 +75,24 @@ public:
     void SetBlendShapeWeight(int index, float weight);
     float GetBlendShapeWeight(int index) const;
     int BlendShapeIndex(std::string_view name) const;
+
+    // One transform per bind pose of the mesh, in the mesh's bone order. A missing or
+    // destroyed bone keeps its bind pose. The pose is read at submission, after the
+    // frame's animation and constraints.
+    std::vector<Ref<Transform>> bones;
+
+    // The current bone matrices (this object's space), as the GPU gets them.
+    void ComputePose(std::vector<Matrix4>& out) const;
+    // The current pose on the CPU: blend shapes, then bones, in this object's space
+    // (positions and normals; the rest of the mesh copied).
+    void BakeMesh(MeshData& out) const;
+
+    void SubmitTo(Renderer& renderer) const override;
+
+private:
+    mutable SkinHandle skin_;
+    mutable std::vector<Matrix4> pose_; // reused every frame
+    mutable std::vector<float> weights_;
 };
 
 class SceneLight : public Behaviour {
