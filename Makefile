@@ -4,7 +4,7 @@ JOBS  ?= $(shell nproc)
 FUZZ_BUILD   ?= build-fuzz
 FUZZ_SECONDS ?= 60
 
-.PHONY: deps build play test bench fuzz fuzz-build clean
+.PHONY: deps build play test bench fuzz fuzz-build install clean
 
 deps:
 	@scripts/install-deps
@@ -30,6 +30,11 @@ fuzz: fuzz-build
 
 bench: build
 	$(BUILD)/bench/glacimel_bench $(BENCH_ARGS)
+
+# PREFIX=/usr/local by default; DESTDIR stages the files for packaging.
+PREFIX ?= /usr/local
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix $(PREFIX)
 
 clean:
 	rm -rf $(BUILD) $(FUZZ_BUILD)
