@@ -1,10 +1,12 @@
 // Build index 2: the gameplay scene — the stage sequencer with its making stages (title
 // cards for now, one per stage), the title banner, the tutorial overlay and the virtual
-// cameras — and the stand-ins of the ending (3) and reward (4) scenes.
+// cameras. The ending (3) and the reward scene (4) have their own files.
 #include <memory>
 
 #include "content/bottles/bottle_templates.h"
+#include "content/ending_scene.h"
 #include "content/level_dressing.h"
+#include "content/meta_screens.h"
 #include "content/scenes.h"
 #include "content/ui_kit.h"
 #include "effects/particle_helpers.h"
@@ -156,21 +158,13 @@ void BuildGameplay(Scene) {
     GoodEffect::Create(root->transform(), {0.0f, 1.1f, -0.6f});
 }
 
-void BuildEnding(Scene) {
-    GameObject* cam = GameObject::Create("Main Camera");
-    cam->tag = "MainCamera";
-    cam->AddComponent<SceneCamera>()->settings.clearColor = Color::FromHex("#FFE6F2");
-}
-
-void BuildReward(Scene) {}
-
 } // namespace
 
 void RegisterLevelScenes() {
     RegisterBottlePrefabs();
     SceneManager::RegisterBuildScene(2, "Gameplay", BuildGameplay);
-    SceneManager::RegisterBuildScene(3, "Ending", BuildEnding);
-    SceneManager::RegisterBuildScene(4, "Reward", BuildReward);
+    RegisterEndingScene();
+    RegisterRewardScene();
 }
 
 } // namespace Tessary::Content
