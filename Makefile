@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 
-.PHONY: deps build play test bench clean
+.PHONY: deps build play test bench soak-physics clean
 
 deps:
 	@scripts/install-deps
@@ -19,6 +19,10 @@ test: build
 
 bench: build
 	$(BUILD)/bench/glacimel_bench $(BENCH_ARGS)
+
+# 10,000 candies through the candy stage into every bottle, headless (a few minutes).
+soak-physics: build
+	GLACIMEL_SOAK_CANDIES=10000 $(BUILD)/tests/test_game --gtest_filter='PhysicsSoak.*'
 
 clean:
 	rm -rf $(BUILD)
