@@ -5,7 +5,6 @@
 
 #include "content/bottles/bottle_templates.h"
 #include "content/level_dressing.h"
-#include "content/stages/candy_stage_scene.h"
 #include "content/scenes.h"
 #include "content/ui_kit.h"
 #include "engine/anim/anim.h"
@@ -126,7 +125,7 @@ void BuildGameplay(Scene) {
     StandInCard cards[std::size(kStages)];
     for (size_t i = 0; i < std::size(kStages); ++i) cards[i] = MakeCard(kStages[i], canvas->transform());
     root->AddComponent<StandInBottle>()->card = cards[0];
-    Stages::BuildCandyStage(root, canvas->transform());
+    root->AddComponent<StandInCandies>()->card = cards[1];
     root->AddComponent<StandInSyrup>()->card = cards[2];
     root->AddComponent<StandInShake>()->card = cards[3];
     root->AddComponent<StandInStencil>()->card = cards[4];
