@@ -1,7 +1,7 @@
 // The candy stage as authored in the gameplay scene: its list panel, the surface the
 // preview moves on above the bottle, the counting trigger, the two set pieces (hoops
 // whose triggers award extras) and the hints.
-#include "content/stages/candy_stage_scene.h"
+#include "content/stages/physics_stages.h"
 
 #include "content/art/art_kit.h"
 #include "content/candies/candy_templates.h"

@@ -10,7 +10,7 @@
 
 #include "content/bottles/bottle_templates.h"
 #include "content/candies/candy_templates.h"
-#include "content/stages/candy_stage_scene.h"
+#include "content/stages/physics_stages.h"
 #include "content/ui_kit.h"
 #include "engine/input/input.h"
 #include "engine/physics/physics.h"

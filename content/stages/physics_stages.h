@@ -15,4 +15,7 @@ namespace Tessary::Content::Stages {
 // counting trigger and the set pieces in the scene under root.
 HyperCasual::Glacimel::CandySelect* BuildCandyStage(eng::GameObject* root, eng::Transform* canvas);
 
+// The shake stage on root, its hint under canvas.
+HyperCasual::Glacimel::Shake* BuildShakeStage(eng::GameObject* root, eng::Transform* canvas);
+
 } // namespace Tessary::Content::Stages
