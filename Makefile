@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 
-.PHONY: deps build play test bench soak-physics clean
+.PHONY: deps build play test bench soak-physics install clean
 
 deps:
 	@scripts/install-deps
@@ -23,6 +23,11 @@ bench: build
 # 10,000 candies through the candy stage into every bottle, headless (a few minutes).
 soak-physics: build
 	GLACIMEL_SOAK_CANDIES=10000 $(BUILD)/tests/test_game --gtest_filter='PhysicsSoak.*'
+
+# PREFIX=/usr/local by default; DESTDIR stages the files for packaging.
+PREFIX ?= /usr/local
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix $(PREFIX)
 
 clean:
 	rm -rf $(BUILD)

@@ -9,7 +9,8 @@
 //   ShakeStage    shake the bottle           → FinishedShake
 //   StencilStage  decorate the glass         → FinishedStencil(quiet)
 //   FreezeStage   freeze it                  → MarkFinishFreeze, then FinishedFreeze
-//   SqueezeStage  squeeze it out; ends the level itself
+//   SqueezeStage  squeeze it out; ends the level itself (through the ending scene's
+//                 calls when the squeeze moves there)
 //
 // Contracts: Show starts the stage and Hide ends it (the sequencer calls Hide after the
 // finishing operation, and on every stage at the start of a level). A stage reports
@@ -86,6 +87,15 @@ public:
     virtual void Hide() = 0;
     // The sequencer's count of completed stages, handed over right after Show.
     virtual void SetMiniId(int miniId) = 0;
+
+    // What the ending scene calls while it drives the squeeze (a squeeze that never
+    // swaps to the ending ignores them): the bottle is in place and drags may start; the
+    // pull as a fill fraction (1: complete); hide the hints; the reaction has finished and
+    // the level ends.
+    virtual void GetReady() {}
+    virtual void ForceUpdate(float /*fill*/) {}
+    virtual void NoTutorial() {}
+    virtual void Done() {}
 };
 
 } // namespace Tessary::HyperCasual::Glacimel

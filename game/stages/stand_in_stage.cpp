@@ -1,5 +1,7 @@
 #include "game/stages/stand_in_stage.h"
 
+#include "template/screens/result_ui.h"
+
 #include "game/flow.h"
 #include "game/game_manager.h"
 #include "services/analytics/analytics_handler.h"
@@ -133,7 +135,11 @@ void StandInSqueeze::_NextLevel() {
                                      {"miniMissionName", "Squeeze"}});
     }
     ++_miniId;
-    if (auto* flow = eng::FindObjectOfType<Flow>()) flow->GoToGameOver(true, 0, reward);
+    if (auto* flow = eng::FindObjectOfType<Flow>()) {
+        // Until the real squeeze scores the bottle, a stand-in level is a three-star win.
+        if (auto* result = flow->GetResultUI()) result->SetScore(3.0f);
+        flow->GoToGameOver(true, 0, reward);
+    }
 }
 
 } // namespace Tessary::HyperCasual::Glacimel
