@@ -3,6 +3,7 @@
 // art guide at the 1080×1920 reference.
 #include "content/shell_ui.h"
 
+#include "content/meta_screens.h"
 #include "content/ui_kit.h"
 #include "engine/render/render.h"
 #include "game/flow.h"
@@ -11,6 +12,7 @@
 #include "game/ui/notice_popup.h"
 #include "gameplay/progress_bar.h"
 #include "gameplay/stage_bar.h"
+#include "services/ads/rv_status.h"
 #include "template/screens/screens.h"
 #include "template/ui/coin_effect.h"
 #include "template/ui/confirm_ui.h"
@@ -131,6 +133,7 @@ void BuildShellInterface(Flow& flow) {
     auto* badge = Kit::MakePanel("Video", vip->transform(), {1.0f, 1.0f}, {-30.0f, -20.0f}, {110.0f, 70.0f}, P::Warning, 35.0f);
     Kit::MakeText("Text", badge->transform(), ">", 48.0f, Color::White());
     OnClick(vip, [](Flow& f) { f.PlayAfterRV(); });
+    vip->gameObject()->AddComponent<HyperCasual::RVStatus>(); // greyed while no video is ready
     auto* crownText = Kit::MakeRect("VipCaption", vip->transform(), kTop, {0.0f, 70.0f}, {700.0f, 80.0f});
     Kit::MakeSceneText("Text", crownText, "A VIP is waiting!", 48.0f);
     flow._vip.emplace_back(vip->gameObject());
@@ -282,22 +285,9 @@ void BuildShellInterface(Flow& flow) {
     flow._truckCustomizeUI = MetaScreen<Template::TruckCustomizeScreen>(popups, "TruckUI", "Your Truck", "Shapes, colours and signs.");
     flow._zidaReVadedScreen = MetaScreen<Template::ZidaReVadedScreen>(popups, "GalleryUI", "Gallery", "Your collection of bonus bottles.");
     flow._rewardUIScreen = MetaScreen<Template::RewardUIScreen>(popups, "RewardScreen", "Reward", "");
-    flow._rewardUI = MetaScreen<Template::RewardUI>(popups, "RewardUI", "Reward", "");
+    flow._rewardUI = BuildRewardPopup(popups);
 
-    {
-        GameObject* root = nullptr;
-        auto* panel = Popup(popups, "ResultUI", "LEVEL COMPLETE!", {900.0f, 1000.0f}, &root);
-        auto* result = root->AddComponent<Template::ResultUI>();
-        result->_title = panel->transform()->Find("Header/Text")->gameObject()->GetComponent<ui::Text>();
-        auto* coins = Kit::MakeRect("Coins", panel->transform(), kCenter, {0.0f, 60.0f}, {600.0f, 160.0f});
-        result->_coins = Kit::MakeText("Text", coins, "+0", 96.0f, P::CoinRim);
-        auto* cont = Kit::MakeButton("Continue", panel->transform(), "Continue", kBottom, {0.0f, 150.0f}, {640.0f, 180.0f});
-        eng::Ref<Template::ResultUI> ref(result);
-        cont->onClick.Add([ref] {
-            if (ref) ref->Continue();
-        });
-        flow._resultUI = result;
-    }
+    flow._resultUI = BuildResultScreen(popups, ui::RectTransform::Of(currency->_coins[0]->transform()));
     {
         GameObject* root = nullptr;
         auto* panel = Popup(popups, "SettingsUI", "Settings", {900.0f, 1100.0f}, &root);

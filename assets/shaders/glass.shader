@@ -13,6 +13,8 @@
 @property _freezeAmount float 0
 @property _FreezeMask texture black
 @property _stencil texture clear
+// The v range of the glass the stencil picture covers (the body, like the overlay).
+@property _StencilBand vector 0 1 0 0
 @property _NoiseTex texture noise
 @vertex
 out vec3 v_worldPos;
@@ -36,6 +38,7 @@ uniform vec4 _FrostColor;
 uniform float _freezeAmount;
 uniform sampler2D _FreezeMask;
 uniform sampler2D _stencil;
+uniform vec4 _StencilBand;
 uniform sampler2D _NoiseTex;
 void main() {
     vec3 n = normalize(v_normal);
@@ -58,7 +61,9 @@ void main() {
     float cover = smoothstep(0.05, 0.6, frost * (0.6 + 0.8 * speckle));
     col.rgb = mix(col.rgb, _FrostColor.rgb, cover);
     col.a = mix(col.a, 0.9, cover);
-    vec4 st = texture(_stencil, v_uv);
+    float sv = (v_uv.y - _StencilBand.x) / max(_StencilBand.y - _StencilBand.x, 1e-4);
+    vec4 st = texture(_stencil, vec2(v_uv.x, clamp(sv, 0.0, 1.0)));
+    st *= step(0.0, sv) * step(sv, 1.0);
     col.rgb = mix(col.rgb, st.rgb, st.a);
     col.a = max(col.a, st.a);
     fragColor = col;

@@ -47,6 +47,18 @@ eng::MaterialHandle Toon(std::string_view name, eng::Color color, float glossine
     });
 }
 
+eng::MaterialHandle ShaderMaterial(std::string_view name, std::string_view shader,
+                                   const std::function<void(eng::Renderer&, eng::MaterialHandle)>& setup) {
+    eng::Renderer* r = eng::RenderSystem::renderer();
+    if (!r) return {};
+    Cache& cache = CacheFor(r);
+    if (auto it = cache.materials.find(name); it != cache.materials.end() && r->IsValid(it->second)) return it->second;
+    eng::MaterialHandle m = r->CreateMaterial(r->FindShader(shader), name);
+    if (setup) setup(*r, m);
+    cache.materials[std::string(name)] = m;
+    return m;
+}
+
 eng::MaterialHandle Unlit(std::string_view name, eng::Color color) { return Material(name, eng::kShaderUnlit, color, {}); }
 
 eng::MaterialHandle Soft(std::string_view name, eng::Color color) {

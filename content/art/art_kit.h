@@ -58,6 +58,9 @@ eng::Color Darker(eng::Color c, float t);
 eng::MaterialHandle Toon(std::string_view name, eng::Color color = eng::Color::White(), float glossiness = 0.0f);
 eng::MaterialHandle Unlit(std::string_view name, eng::Color color = eng::Color::White());
 eng::MaterialHandle Soft(std::string_view name, eng::Color color = eng::Color::White());
+// A shared material of any shader (the bottle's glass, liquid, brush), by name.
+eng::MaterialHandle ShaderMaterial(std::string_view name, std::string_view shader,
+                                   const std::function<void(eng::Renderer&, eng::MaterialHandle)>& setup = {});
 // The toon material every vertex-coloured mesh uses.
 inline eng::MaterialHandle VertexToon() { return Toon("toon.vertex"); }
 

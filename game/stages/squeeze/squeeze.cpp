@@ -18,6 +18,7 @@
 #include "services/haptics/haptics.h"
 #include "services/outside_services.h"
 #include "template/save/save_data.h"
+#include "template/screens/result_ui.h"
 #include "template/screens/screens.h"
 
 namespace Tessary::HyperCasual::Glacimel {
@@ -392,6 +393,7 @@ void Squeeze::_NextLevel() {
     _lastCoins = ScoreCoins(score, special);
     _lastStars = ScoreStars(score);
     if (_gameFlow) {
+        if (auto* result = _gameFlow->GetResultUI()) result->SetScore(static_cast<float>(_lastStars));
         if (auto* challenges = _gameFlow->GetChallengesUIRef()) challenges->Refresh();
         _gameFlow->GoToGameOver(true, _endingCandiesExtra, _lastCoins);
     }

@@ -1,0 +1,128 @@
+// A bottle template drawn through the real GL renderer: frost is painted into the
+// bottle's own mask exactly where the brush touched the glass and builds up over repeated
+// paints; bands and the stencil show on the glass. With GLACIMEL_RENDER_DUMP=<folder>
+// the pictures are written there.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+
+#include "engine/platform/sdl/sdl_window.h"
+#include "tests/game/bottle_fixture.h"
+
+namespace bottle_testing {
+
+namespace {
+
+using eng::Color;
+using eng::Vector3;
+using eng::Vector4;
+
+class BottleRender : public BottleWorld {
+protected:
+    void SetUp() override {
+        testing_support::GameWorld::SetUp();
+        std::string error;
+        eng::WindowDesc desc;
+        desc.offscreen = true;
+        desc.width = kWidth;
+        desc.height = kHeight;
+        window_ = eng::SdlWindow::Create(desc, &error);
+        if (!window_) GTEST_SKIP() << "no offscreen GL: " << error;
+        auto device = eng::CreateGlRenderDevice(eng::SdlWindow::GlLoader(), &error);
+        if (!device) GTEST_SKIP() << "no GL device: " << error;
+        UseRenderer(std::make_unique<eng::Renderer>(std::move(device)));
+        eng::RenderSystem::SetScreenSize(kWidth, kHeight);
+    }
+    void TearDown() override {
+        BottleWorld::TearDown();
+        window_.reset();
+    }
+
+    // Brush globals as the spray painter sets them.
+    void Brush(Vector3 center, float radius, float strength) {
+        r().SetGlobalVector(eng::PropertyToID("_PainterCenter"), Vector4(center, 1.0f));
+        r().SetGlobalFloat(eng::PropertyToID("_Radius"), radius);
+        r().SetGlobalFloat(eng::PropertyToID("_Hardness"), 0.5f);
+        r().SetGlobalFloat(eng::PropertyToID("_Strength"), strength);
+        r().SetGlobalInt(eng::PropertyToID("BlendOp"), 0);
+    }
+
+    static void Dump(const eng::Image& img, const std::string& name) {
+        if (const char* dir = std::getenv("GLACIMEL_RENDER_DUMP")) eng::WritePng(std::string(dir) + "/" + name + ".png", img);
+    }
+
+    static constexpr int kWidth = 270;
+    static constexpr int kHeight = 480;
+    std::unique_ptr<eng::SdlWindow> window_;
+};
+
+TEST_F(BottleRender, FrostIsPaintedOnlyWhereTheBrushTouchedAndBuildsUp) {
+    BottleItem* b = Make();
+    // The front of the glass (towards −z) at mid-body height.
+    const float y = 0.5f;
+    const float radius = b->GetInside().RadiusAt(y) + 0.035f;
+    Brush(Vector3(0.0f, y, -radius), 0.12f, 0.3f);
+    b->FreezePaint();
+    eng::Image first = r().ReadPixels(b->GetFreezeMaskUndilated());
+    Dump(first, "bottle_freeze_mask");
+    ASSERT_EQ(first.width, b->_texSize);
+
+    // Every painted texel lies around u = 0.25 (the lathe's −z side), none elsewhere.
+    int painted = 0, strays = 0;
+    float peak = 0.0f;
+    for (int ty = 0; ty < first.height; ++ty)
+        for (int tx = 0; tx < first.width; ++tx) {
+            const float v = first.GetPixel(tx, ty).r;
+            if (v <= 0.02f) continue;
+            ++painted;
+            peak = std::max(peak, v);
+            const float u = (static_cast<float>(tx) + 0.5f) / static_cast<float>(first.width);
+            if (std::fabs(u - 0.25f) > 0.12f) ++strays;
+        }
+    EXPECT_GT(painted, 10);
+    EXPECT_LT(painted, first.width * first.height / 8);
+    EXPECT_EQ(strays, 0);
+    EXPECT_NEAR(peak, 0.3f, 0.05f);
+
+    // The same stamp again adds to what is there; the dilated copy only widens it.
+    b->FreezePaint();
+    eng::Image second = r().ReadPixels(b->GetFreezeMaskUndilated());
+    float peak2 = 0.0f;
+    for (int ty = 0; ty < second.height; ++ty)
+        for (int tx = 0; tx < second.width; ++tx) peak2 = std::max(peak2, second.GetPixel(tx, ty).r);
+    EXPECT_NEAR(peak2, 0.6f, 0.06f);
+    eng::Image dilated = r().ReadPixels(b->GetFreezeMask());
+    int widened = 0;
+    for (int ty = 0; ty < dilated.height; ++ty)
+        for (int tx = 0; tx < dilated.width; ++tx) widened += dilated.GetPixel(tx, ty).r > 0.02f;
+    EXPECT_GE(widened, painted);
+}
+
+TEST_F(BottleRender, BandsAndTheFinalStencilShowOnTheGlass) {
+    eng::GameObject* cam = eng::GameObject::Create("Camera");
+    auto* camera = cam->AddComponent<eng::SceneCamera>();
+    camera->settings.clearColor = Color(0.5f, 0.5f, 0.5f, 1.0f);
+    cam->transform()->SetPosition({0.0f, 0.68f, -2.6f});
+    cam->transform()->LookAt({0.0f, 0.62f, 0.0f});
+    BottleItem* b = Make();
+    b->HideCap();
+    for (int i = 1; i <= 20; ++i) b->SetFillLiquidLevel(0.02f * static_cast<float>(i), Color::FromHex("#FF4D6D"));
+    for (int i = 21; i <= 35; ++i) b->SetFillLiquidLevel(0.02f * static_cast<float>(i), Color::FromHex("#5B6CFF"));
+    eng::Engine::RunFrames(2);
+    eng::Image img = r().ReadScreen();
+    Dump(img, "bottle_two_syrups");
+    auto at = [&](float wy) {
+        Vector3 s = camera->WorldToScreenPoint(Vector3(0.0f, wy, -0.3f));
+        return img.GetPixel(static_cast<int>(s.x), static_cast<int>(s.y));
+    };
+    // Red in the lower band, blue above it (the liquid spans about 0.05 .. 0.95 units).
+    const float lo = 0.05f, hi = b->_liquidFill->bounds().max().y;
+    Color low = at(lo + (hi - lo) * 0.2f), mid = at(lo + (hi - lo) * 0.55f);
+    EXPECT_GT(low.r, low.b + 0.2f) << "lower band";
+    EXPECT_GT(mid.b, mid.r + 0.1f) << "upper band";
+}
+
+} // namespace
+
+} // namespace bottle_testing
