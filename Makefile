@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 
-.PHONY: deps build play test bench clean
+.PHONY: deps build play test bench install clean
 
 deps:
 	@scripts/install-deps
@@ -19,6 +19,11 @@ test: build
 
 bench: build
 	$(BUILD)/bench/glacimel_bench $(BENCH_ARGS)
+
+# PREFIX=/usr/local by default; DESTDIR stages the files for packaging.
+PREFIX ?= /usr/local
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix $(PREFIX)
 
 clean:
 	rm -rf $(BUILD)

@@ -70,7 +70,7 @@ std::string CreateBackend(const Options& options, const std::string& dataDir, Ba
     }
     eng::Renderer::SetCurrent(b.renderer.get());
     // The game's own shaders ship as files; the engine's are built in.
-    b.renderer->LoadShaderDirectory(std::string(GLACIMEL_ASSETS_DIR) + "/shaders");
+    b.renderer->LoadShaderDirectory(eng::Application::assetsPath() + "/shaders");
     eng::RenderSystem::SetScreenSize(eng::Screen::width(), eng::Screen::height());
     eng::RenderSystem::Install(b.renderer.get());
     return {};

@@ -4,6 +4,7 @@
 #include "content/shell_ui.h"
 
 #include "content/meta_screens.h"
+#include "content/shop_ui.h"
 #include "content/ui_kit.h"
 #include "engine/render/render.h"
 #include "game/flow.h"
@@ -281,9 +282,9 @@ void BuildShellInterface(Flow& flow) {
 
     flow._dailyUI = MetaScreen<Template::DailyUI>(popups, "DailyUI", "Daily Rewards", "A treat every day you play.");
     flow._challengesUI = MetaScreen<Template::ChallengesUI>(popups, "ChallengesUI", "Challenges", "Goals for today, this week and this month.");
-    flow._customizeUI = MetaScreen<Template::CustomizeUI>(popups, "CustomizeUI", "Customize", "Bottles, candies, syrups and more.");
-    flow._truckCustomizeUI = MetaScreen<Template::TruckCustomizeScreen>(popups, "TruckUI", "Your Truck", "Shapes, colours and signs.");
-    flow._zidaReVadedScreen = MetaScreen<Template::ZidaReVadedScreen>(popups, "GalleryUI", "Gallery", "Your collection of bonus bottles.");
+    flow._customizeUI = BuildCustomizeScreen(popups, flow);
+    flow._truckCustomizeUI = BuildTruckScreen(popups, flow, settingsButton->gameObject());
+    flow._zidaReVadedScreen = BuildGalleryScreen(popups, flow);
     flow._rewardUIScreen = MetaScreen<Template::RewardUIScreen>(popups, "RewardScreen", "Reward", "");
     flow._rewardUI = BuildRewardPopup(popups);
 
