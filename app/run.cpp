@@ -81,7 +81,7 @@ void CompleteBackend(const Options& options, const std::string& dataDir, Backend
     Tessary::HyperCasual::AudioClips::BuildInBackground();
     // The game's own shaders ship as files (compiled at first use or behind the splash);
     // the engine's are built in.
-    b.renderer->LoadShaderDirectory(std::string(GLACIMEL_ASSETS_DIR) + "/shaders");
+    b.renderer->LoadShaderDirectory(eng::Application::assetsPath() + "/shaders");
     eng::RenderSystem::SetScreenSize(eng::Screen::width(), eng::Screen::height());
     eng::RenderSystem::Install(b.renderer.get());
 }

@@ -5,12 +5,14 @@
 
 #include "content/meta_screens.h"
 #include "content/art/splash.h"
+#include "content/shop_ui.h"
 #include "content/ui_kit.h"
 #include "engine/render/render.h"
 #include "game/flow.h"
 #include "game/order/hint_ui.h"
 #include "game/ui/menu_buttons.h"
 #include "game/ui/notice_popup.h"
+#include "game/ui/save_notice.h"
 #include "gameplay/progress_bar.h"
 #include "gameplay/stage_bar.h"
 #include "services/ads/rv_status.h"
@@ -282,9 +284,9 @@ void BuildShellInterface(Flow& flow) {
 
     flow._dailyUI = MetaScreen<Template::DailyUI>(popups, "DailyUI", "Daily Rewards", "A treat every day you play.");
     flow._challengesUI = MetaScreen<Template::ChallengesUI>(popups, "ChallengesUI", "Challenges", "Goals for today, this week and this month.");
-    flow._customizeUI = MetaScreen<Template::CustomizeUI>(popups, "CustomizeUI", "Customize", "Bottles, candies, syrups and more.");
-    flow._truckCustomizeUI = MetaScreen<Template::TruckCustomizeScreen>(popups, "TruckUI", "Your Truck", "Shapes, colours and signs.");
-    flow._zidaReVadedScreen = MetaScreen<Template::ZidaReVadedScreen>(popups, "GalleryUI", "Gallery", "Your collection of bonus bottles.");
+    flow._customizeUI = BuildCustomizeScreen(popups, flow);
+    flow._truckCustomizeUI = BuildTruckScreen(popups, flow, settingsButton->gameObject());
+    flow._zidaReVadedScreen = BuildGalleryScreen(popups, flow);
     flow._rewardUIScreen = MetaScreen<Template::RewardUIScreen>(popups, "RewardScreen", "Reward", "");
     flow._rewardUI = BuildRewardPopup(popups);
 
@@ -377,6 +379,7 @@ void BuildShellInterface(Flow& flow) {
         notice->_canvas = banner->gameObject()->AddComponent<ui::CanvasGroup>();
         notice->_canvas->blocksRaycasts = false;
         notice->_content = Kit::MakeText("Text", banner->transform(), "", 48.0f, Color::White());
+        banner->gameObject()->AddComponent<Glacimel::SaveNotice>();
     }
     // Closed until the flow opens them (the shell's OnInit initialises the screens later).
     for (GameObject* g : {flow._rewardUI->gameObject(), flow._rewardUIScreen->gameObject(), flow._resultUI->gameObject(),
