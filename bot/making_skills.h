@@ -1,13 +1,13 @@
-// Skills of the bottle, syrup and stencil stages.
+// The bot's skills for the freeze and squeeze stages.
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "bot/bot.h"
 
 namespace glacimel::bot {
 
-// Bottle list: taps the card resting in the middle (owned bottles come first), then OK.
-std::unique_ptr<StageSkill> MakeBottleSkill();
+void AddMakingSkills(std::vector<std::unique_ptr<StageSkill>>& skills);
 
 } // namespace glacimel::bot

@@ -1,13 +1,17 @@
 // Build index 2: the gameplay scene — the stage sequencer with its making stages (title
 // cards for now, one per stage), the title banner, the tutorial overlay and the virtual
-// cameras — and the stand-ins of the ending (3) and reward (4) scenes.
+// cameras. The ending (3) and the reward scene (4) have their own files.
 #include <memory>
 
 #include "content/bottles/bottle_templates.h"
+#include "content/ending_scene.h"
 #include "content/level_dressing.h"
+#include "content/meta_screens.h"
 #include "content/scenes.h"
+#include "content/squeeze_set.h"
 #include "content/stages/stage_builders.h"
 #include "content/ui_kit.h"
+#include "effects/particle_helpers.h"
 #include "engine/anim/anim.h"
 #include "engine/render/scene/scene_render.h"
 #include "game/flow.h"
@@ -36,7 +40,6 @@ const StageCard kStages[] = {
     {"ShakeStage", "", "Tap to shake", Color::FromHex("#C9F2E1")},
     {"StencilStage", "DECORATE IT!", "Tap to paint", Color::FromHex("#E3D7FF")},
     {"FreezeStage", "", "Tap to freeze", Color::FromHex("#D6F4FF")},
-    {"SqueezeStage", "SQUEEZE IT!", "Tap to squeeze", Color::FromHex("#FFE0CC")},
 };
 
 // The banner's resting places (anchored to the top centre): under the stage and progress
@@ -131,7 +134,7 @@ void BuildGameplay(Scene) {
     root->AddComponent<StandInShake>()->card = cards[3];
     root->AddComponent<StandInStencil>()->card = cards[4];
     root->AddComponent<StandInFreeze>()->card = cards[5];
-    GameObject::Create("Squeeze", root->transform())->AddComponent<StandInSqueeze>()->card = cards[6];
+    BuildSqueezeSet(root->transform());
 
     // Over the cards: the tutorial note (first levels) and the title banner. Neither takes taps.
     auto* tutorial = Kit::MakePanel("Tutorial", canvas->transform(), {0.5f, 0.0f}, {0.0f, 290.0f}, {760.0f, 110.0f},
@@ -152,23 +155,17 @@ void BuildGameplay(Scene) {
     gm->_zoom = MakeCamera("ZoomCam", root->transform(), {0.0f, 1.25f, -2.6f}, {0.0f, 0.85f, 0.0f}, 40.0f, -1);
     gm->_freezeCam = MakeCamera("FreezeCam", root->transform(), {0.0f, 1.4f, -2.2f}, {0.0f, 0.95f, 0.0f}, 40.0f, -1);
     gm->_bonusCam = MakeCamera("BonusCam", root->transform(), {0.0f, 1.9f, -3.4f}, {0.0f, 0.8f, 0.0f}, 44.0f, -1);
+    // The success burst the stages fire as they finish, just in front of the bottle.
+    GoodEffect::Create(root->transform(), {0.0f, 1.1f, -0.6f});
 }
-
-void BuildEnding(Scene) {
-    GameObject* cam = GameObject::Create("Main Camera");
-    cam->tag = "MainCamera";
-    cam->AddComponent<SceneCamera>()->settings.clearColor = Color::FromHex("#FFE6F2");
-}
-
-void BuildReward(Scene) {}
 
 } // namespace
 
 void RegisterLevelScenes() {
     RegisterBottlePrefabs();
     SceneManager::RegisterBuildScene(2, "Gameplay", BuildGameplay);
-    SceneManager::RegisterBuildScene(3, "Ending", BuildEnding);
-    SceneManager::RegisterBuildScene(4, "Reward", BuildReward);
+    RegisterEndingScene();
+    RegisterRewardScene();
 }
 
 } // namespace Tessary::Content

@@ -3,14 +3,18 @@
 // art guide at the 1080×1920 reference.
 #include "content/shell_ui.h"
 
+#include "content/meta_screens.h"
+#include "content/shop_ui.h"
 #include "content/ui_kit.h"
 #include "engine/render/render.h"
 #include "game/flow.h"
 #include "game/order/hint_ui.h"
 #include "game/ui/menu_buttons.h"
 #include "game/ui/notice_popup.h"
+#include "game/ui/save_notice.h"
 #include "gameplay/progress_bar.h"
 #include "gameplay/stage_bar.h"
+#include "services/ads/rv_status.h"
 #include "template/screens/screens.h"
 #include "template/ui/coin_effect.h"
 #include "template/ui/confirm_ui.h"
@@ -131,6 +135,7 @@ void BuildShellInterface(Flow& flow) {
     auto* badge = Kit::MakePanel("Video", vip->transform(), {1.0f, 1.0f}, {-30.0f, -20.0f}, {110.0f, 70.0f}, P::Warning, 35.0f);
     Kit::MakeText("Text", badge->transform(), ">", 48.0f, Color::White());
     OnClick(vip, [](Flow& f) { f.PlayAfterRV(); });
+    vip->gameObject()->AddComponent<HyperCasual::RVStatus>(); // greyed while no video is ready
     auto* crownText = Kit::MakeRect("VipCaption", vip->transform(), kTop, {0.0f, 70.0f}, {700.0f, 80.0f});
     Kit::MakeSceneText("Text", crownText, "A VIP is waiting!", 48.0f);
     flow._vip.emplace_back(vip->gameObject());
@@ -278,26 +283,13 @@ void BuildShellInterface(Flow& flow) {
 
     flow._dailyUI = MetaScreen<Template::DailyUI>(popups, "DailyUI", "Daily Rewards", "A treat every day you play.");
     flow._challengesUI = MetaScreen<Template::ChallengesUI>(popups, "ChallengesUI", "Challenges", "Goals for today, this week and this month.");
-    flow._customizeUI = MetaScreen<Template::CustomizeUI>(popups, "CustomizeUI", "Customize", "Bottles, candies, syrups and more.");
-    flow._truckCustomizeUI = MetaScreen<Template::TruckCustomizeScreen>(popups, "TruckUI", "Your Truck", "Shapes, colours and signs.");
-    flow._zidaReVadedScreen = MetaScreen<Template::ZidaReVadedScreen>(popups, "GalleryUI", "Gallery", "Your collection of bonus bottles.");
+    flow._customizeUI = BuildCustomizeScreen(popups, flow);
+    flow._truckCustomizeUI = BuildTruckScreen(popups, flow, settingsButton->gameObject());
+    flow._zidaReVadedScreen = BuildGalleryScreen(popups, flow);
     flow._rewardUIScreen = MetaScreen<Template::RewardUIScreen>(popups, "RewardScreen", "Reward", "");
-    flow._rewardUI = MetaScreen<Template::RewardUI>(popups, "RewardUI", "Reward", "");
+    flow._rewardUI = BuildRewardPopup(popups);
 
-    {
-        GameObject* root = nullptr;
-        auto* panel = Popup(popups, "ResultUI", "LEVEL COMPLETE!", {900.0f, 1000.0f}, &root);
-        auto* result = root->AddComponent<Template::ResultUI>();
-        result->_title = panel->transform()->Find("Header/Text")->gameObject()->GetComponent<ui::Text>();
-        auto* coins = Kit::MakeRect("Coins", panel->transform(), kCenter, {0.0f, 60.0f}, {600.0f, 160.0f});
-        result->_coins = Kit::MakeText("Text", coins, "+0", 96.0f, P::CoinRim);
-        auto* cont = Kit::MakeButton("Continue", panel->transform(), "Continue", kBottom, {0.0f, 150.0f}, {640.0f, 180.0f});
-        eng::Ref<Template::ResultUI> ref(result);
-        cont->onClick.Add([ref] {
-            if (ref) ref->Continue();
-        });
-        flow._resultUI = result;
-    }
+    flow._resultUI = BuildResultScreen(popups, ui::RectTransform::Of(currency->_coins[0]->transform()));
     {
         GameObject* root = nullptr;
         auto* panel = Popup(popups, "SettingsUI", "Settings", {900.0f, 1100.0f}, &root);
@@ -386,6 +378,7 @@ void BuildShellInterface(Flow& flow) {
         notice->_canvas = banner->gameObject()->AddComponent<ui::CanvasGroup>();
         notice->_canvas->blocksRaycasts = false;
         notice->_content = Kit::MakeText("Text", banner->transform(), "", 48.0f, Color::White());
+        banner->gameObject()->AddComponent<Glacimel::SaveNotice>();
     }
     // Closed until the flow opens them (the shell's OnInit initialises the screens later).
     for (GameObject* g : {flow._rewardUI->gameObject(), flow._rewardUIScreen->gameObject(), flow._resultUI->gameObject(),

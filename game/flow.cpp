@@ -36,6 +36,13 @@ void SetAll(const std::vector<eng::Ref<eng::GameObject>>& objects, bool on) {
         if (o) o->SetActive(on);
 }
 
+// The intro's picture of the customer on the level's screen cut; null without one.
+eng::TextureHandle ScreenCutPicture(const Flow& flow) {
+    eng::Ref<eng::GameObject> cut = flow.GetScreenCutRef();
+    auto* picture = cut ? cut->GetComponentInChildren<eng::ui::RawImage>(true) : nullptr;
+    return picture ? picture->texture : eng::TextureHandle{};
+}
+
 bool SceneLoaded(int index) { return eng::SceneManager::GetSceneByBuildIndex(index).IsValid(); }
 
 // Unloads a level scene when loaded, then waits for it and one more frame.
@@ -146,24 +153,13 @@ eng::Coroutine Flow::PrepareScene() {
         if (!self) co_return;
         if (IsBonus()) {
             ShowStageBar(false);
+            UpdateSpecial(false); // the gift's controls alone; OPEN GIFT starts it (StartGame)
         } else {
             // The flow starts this level itself: the tap guard must not drop it, and scene
             // loads here can finish within the guard's 0.1 s.
             _pauseTime = 0.0f;
             GoToGame();
-            co_await eng::NextFrame{};
-            if (auto* om = eng::FindObjectOfType<OrderManager>()) {
-                om->PrepareCharacter();
-                om->PrepareOrder();
-            }
-            co_await eng::NextFrame{};
-            if (!self) co_return;
-            ShowStageBar(true);
-            _Hint(false);
-            if (_hint) _hint->interactable = false;
-            co_await eng::NextFrame{};
-            co_await eng::NextFrame{};
-            if (auto* gm = eng::FindObjectOfType<GameManager>()) gm->StartGame();
+            co_await StartWithoutIntro(self);
         }
     }
     co_await eng::NextFrame{};
@@ -176,6 +172,26 @@ void Flow::StartGame() {
     Game::StartGame();
     ShowHeader(false);
     if (auto* intro = eng::FindObjectOfType<Intro>()) intro->StartGame(false);
+    // A headless bonus level has no intro to take the order: the flow starts its stages.
+    else if (IsHeadless && IsBonus()) StartCoroutine(StartWithoutIntro(eng::Ref<Flow>(this)));
+}
+
+eng::Coroutine Flow::StartWithoutIntro(eng::Ref<Flow> self) {
+    co_await eng::NextFrame{};
+    if (!self) co_return;
+    if (auto* om = eng::FindObjectOfType<OrderManager>()) {
+        om->PrepareCharacter();
+        om->PrepareOrder();
+    }
+    co_await eng::NextFrame{};
+    if (!self) co_return;
+    self->ShowStageBar(true);
+    self->_Hint(false);
+    if (self->_hint) self->_hint->interactable = false;
+    co_await eng::NextFrame{};
+    co_await eng::NextFrame{};
+    if (!self || !self->InGame()) co_return;
+    if (auto* gm = eng::FindObjectOfType<GameManager>()) gm->StartGame();
 }
 
 void Flow::GoToMake() { StartCoroutine(PrepareGameplayScene(eng::Ref<Flow>(this))); }
@@ -256,6 +272,8 @@ void Flow::ResetLevelInterface() {
 
 void Flow::GameOver(bool win) {
     if (win) {
+        // The customer's picture for the gallery, under the index of the level just won.
+        Template::ZidaReVadedScreen::SaveLevelPicture(GameData::Level() - 1, ScreenCutPicture(*this));
         if (!ChosenIsSpecial()) PlayerPrefs::SetInt("AnalyticsLevel", eng::SaturatingAdd(PlayerPrefs::GetInt("AnalyticsLevel", 1), 1));
         PlayerPrefs::SetInt("HeadlessAdded", 0);
         if (!IsHeadless) {

@@ -72,6 +72,9 @@ protected:
 
 private:
     static eng::Coroutine PrepareGameplayScene(eng::Ref<Flow> self);
+    // The order and the stages of a level that starts in the gameplay scene (the first
+    // level, a bonus level whose customer was chosen before the scenes were prepared).
+    static eng::Coroutine StartWithoutIntro(eng::Ref<Flow> self);
     void _VIPResult(bool canPlay);
     void ResetLevelInterface();
     void ShowStageBar(bool show);

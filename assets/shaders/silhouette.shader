@@ -1,6 +1,7 @@
 // Reward reveal: the model as a flat silhouette that fills bottom-up with a lit colour
 // as _silhouetteProgress goes 0 → 1, within the box _silhouetteCenter ± _silhouetteBounds/2
-// (world space), with a glowing wavy edge.
+// (world space), with a glowing wavy edge. The filled part shows the model's own colours:
+// its vertex colours times _FillColor (the colour of the material it replaces).
 @queue geometry
 @property _SilhouetteColor color #3A2C4A
 @property _FillColor color #FFFFFF
@@ -8,15 +9,18 @@
 @vertex
 out vec3 v_worldPos;
 out vec3 v_normal;
+out vec4 v_color;
 void main() {
     vec3 wp = ObjectToWorldPos(a_position);
     v_worldPos = wp;
     v_normal = ObjectToWorldNormal(a_normal);
+    v_color = a_color;
     gl_Position = WorldToClip(wp);
 }
 @fragment
 in vec3 v_worldPos;
 in vec3 v_normal;
+in vec4 v_color;
 uniform vec4 _SilhouetteColor;
 uniform vec4 _FillColor;
 uniform vec4 _EdgeColor;
@@ -33,7 +37,7 @@ void main() {
     vec3 n = normalize(v_normal);
     if (!gl_FrontFacing) n = -n;
     vec3 v = normalize(_WorldSpaceCameraPos.xyz - v_worldPos);
-    vec3 lit = ToonShade(_FillColor.rgb, n, v, vec3(1.0));
+    vec3 lit = ToonShade(_FillColor.rgb * v_color.rgb, n, v, vec3(1.0));
     vec3 col = mix(_SilhouetteColor.rgb, lit, filled);
     if (p > 0.0 && p < 1.0) {
         float edge = 1.0 - smoothstep(0.0, 0.025, abs(h - p));

@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "content/art/art_kit.h"
+#include "game/characters/character_targets.h"
+#include "game/stages/ending/character_events.h"
 
 namespace Tessary::Content {
 
@@ -111,6 +113,72 @@ RigPose ActionPose(float t, const RigStyle& style) {
     return p;
 }
 
+// Holding the bottle at the face: both forearms up in front (the hands' reach pulls them
+// onto the bottle), a slow breath, leaning in a little.
+RigPose StancePose(float t) {
+    const float s = std::sin(kTau * t);
+    RigPose p;
+    p.bodyLift = 0.01f * s;
+    p.bodySquash = 0.015f * s;
+    p.body = {0.0f, 6.0f, 0.0f};
+    p.head = {0.0f, 4.0f + 1.5f * s, 0.0f};
+    p.armL = {0.0f, -55.0f, -10.0f};
+    p.armR = {0.0f, -55.0f, 10.0f};
+    p.elbowL = -40.0f;
+    p.elbowR = -40.0f;
+    return p;
+}
+
+// The photo: the right hand lifts the phone up to the side of the face and holds it there
+// (the flash goes off at 1.0 s), then two happy hops with the head tilted, back at the end.
+RigPose TakeShotPose(float t) {
+    const float up = Smooth(0.0f, 0.2f, t) * (1.0f - Smooth(0.85f, 1.0f, t));
+    const float joy = Smooth(0.38f, 0.45f, t) * (1.0f - Smooth(0.8f, 0.92f, t));
+    const float hop = std::max(0.0f, std::sin(kTau * 2.0f * (t - 0.4f)));
+    RigPose p = StancePose(0.0f) * (1.0f - up);
+    p.armR = {-10.0f * up, -125.0f * up, 28.0f * up};
+    p.elbowR = -55.0f * up;
+    p.armL = {0.0f, -55.0f, -10.0f};
+    p.elbowL = -40.0f;
+    p.head = {-8.0f * up, -6.0f * up, 12.0f * joy};
+    p.body = {0.0f, -4.0f * joy, -5.0f * joy};
+    p.bodyLift = 0.09f * hop * joy;
+    p.bodySquash = 0.04f * (hop - 0.5f) * joy;
+    return p;
+}
+
+// Feeling sick: doubling over with a heave at 0.6 s, the free hand on the belly, a queasy
+// sway until she straightens up.
+RigPose PukeShotPose(float t) {
+    const float bend = Smooth(0.0f, 0.18f, t) * (1.0f - Smooth(0.82f, 1.0f, t));
+    const float heave = std::exp(-std::pow((t - 0.21f) / 0.05f, 2.0f));
+    const float sway = std::sin(kTau * 2.5f * t) * bend;
+    RigPose p = StancePose(0.0f) * (1.0f - bend);
+    p.body = {5.0f * sway, 22.0f * bend + 10.0f * heave, 3.0f * sway};
+    p.head = {0.0f, 14.0f * bend + 12.0f * heave, -6.0f * sway};
+    p.armR = {0.0f, -38.0f * bend, 6.0f * bend};
+    p.elbowR = -75.0f * bend;
+    p.armL = {0.0f, -55.0f, -10.0f};
+    p.elbowL = -40.0f;
+    p.bodySquash = -0.04f * heave;
+    return p;
+}
+
+// An animation event that calls one of the customer's CharacterEvents.
+std::function<void(eng::Animator&)> CharacterEvent(void (HyperCasual::Glacimel::CharacterEvents::*fn)()) {
+    return [fn](eng::Animator& a) {
+        if (auto* events = a.gameObject()->GetComponent<HyperCasual::Glacimel::CharacterEvents>()) (events->*fn)();
+    };
+}
+
+// The phone comes out of her pocket for the photo and goes back after it.
+std::function<void(eng::Animator&)> ShowPhone(bool on) {
+    return [on](eng::Animator& a) {
+        auto* targets = a.gameObject()->GetComponent<HyperCasual::Glacimel::CharacterTargets>();
+        if (targets && targets->Phone()) targets->Phone()->SetActive(on);
+    };
+}
+
 } // namespace
 
 RigPose& RigPose::operator+=(const RigPose& o) {
@@ -120,6 +188,8 @@ RigPose& RigPose::operator+=(const RigPose& o) {
     head += o.head;
     armL += o.armL;
     armR += o.armR;
+    elbowL += o.elbowL;
+    elbowR += o.elbowR;
     legL += o.legL;
     legR += o.legR;
     return *this;
@@ -133,14 +203,16 @@ RigPose RigPose::operator*(float w) const {
     p.head *= w;
     p.armL *= w;
     p.armR *= w;
+    p.elbowL *= w;
+    p.elbowR *= w;
     p.legL *= w;
     p.legR *= w;
     return p;
 }
 
 void CustomerRig::CaptureRest() {
-    const eng::Ref<eng::Transform>* joints[] = {&body, &head, &armL, &armR, &legL, &legR};
-    for (int i = 0; i < 6; ++i)
+    const eng::Ref<eng::Transform>* joints[kJoints] = {&body, &head, &armL, &armR, &legL, &legR, &elbowL, &elbowR};
+    for (int i = 0; i < kJoints; ++i)
         if (eng::Transform* t = joints[i]->get()) rest_[i] = {t->localPosition(), t->localRotation(), t->localScale()};
 }
 
@@ -169,6 +241,8 @@ void CustomerRig::Apply(const RigPose& p) const {
     if (armR) armR->SetLocalRotation(rest_[3].rotation * YawPitchRoll(p.armR));
     if (legL) legL->SetLocalRotation(rest_[4].rotation * YawPitchRoll({0.0f, p.legL, 0.0f}));
     if (legR) legR->SetLocalRotation(rest_[5].rotation * YawPitchRoll({0.0f, p.legR, 0.0f}));
+    if (elbowL) elbowL->SetLocalRotation(rest_[6].rotation * YawPitchRoll({0.0f, p.elbowL, 0.0f}));
+    if (elbowR) elbowR->SetLocalRotation(rest_[7].rotation * YawPitchRoll({0.0f, p.elbowR, 0.0f}));
 }
 
 void Spinner::Update() {
@@ -239,6 +313,32 @@ std::shared_ptr<eng::AnimatorController> BuildController(eng::Ref<CustomerRig> r
     c->AddTransition("Idle", {.destination = "DoSomething", .conditions = {AnimatorCondition::Trigger("DoSomething")},
                               .duration = 0.2f});
     c->AddTransition("DoSomething", {.destination = "Idle", .hasExitTime = true, .exitTime = 1.0f, .duration = 0.25f});
+
+    // The ending: the stance the ending poses at time 0, and the two reactions. Each
+    // reaction plays once, so its Done fires exactly once.
+    using HyperCasual::Glacimel::CharacterEvents;
+    c->AddParameter("TakeShot", eng::AnimatorParameterType::Bool);
+    c->AddParameter("PukeShot", eng::AnimatorParameterType::Bool);
+    c->AddState(state("Squeeze_Stance", 2.4f, true, [rig](float t, float w) {
+        if (rig) rig->Add(StancePose(t), w);
+    }));
+    eng::AnimatorState shot = state("TakeShot", 3.2f, false, [rig](float t, float w) {
+        if (rig) rig->Add(TakeShotPose(t), w);
+    });
+    shot.clip.AddEvent(0.1f, ShowPhone(true));
+    shot.clip.AddEvent(1.0f, CharacterEvent(&CharacterEvents::Flash));
+    shot.clip.AddEvent(1.25f, CharacterEvent(&CharacterEvents::Heart));
+    shot.clip.AddEvent(2.75f, ShowPhone(false));
+    shot.clip.AddEvent(3.0f, CharacterEvent(&CharacterEvents::Done));
+    c->AddState(std::move(shot));
+    eng::AnimatorState sick = state("PukeShot", 3.0f, false, [rig](float t, float w) {
+        if (rig) rig->Add(PukeShotPose(t), w);
+    });
+    sick.clip.AddEvent(0.6f, CharacterEvent(&CharacterEvents::Puke));
+    sick.clip.AddEvent(2.8f, CharacterEvent(&CharacterEvents::Done));
+    c->AddState(std::move(sick));
+    c->AddTransition("Squeeze_Stance", {.destination = "PukeShot", .conditions = {AnimatorCondition::If("PukeShot")}, .duration = 0.2f});
+    c->AddTransition("Squeeze_Stance", {.destination = "TakeShot", .conditions = {AnimatorCondition::If("TakeShot")}, .duration = 0.2f});
     return c;
 }
 

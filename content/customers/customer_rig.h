@@ -8,7 +8,9 @@
 //   Spinner            turns its object about its local Y (a rotor, a spinning sign)
 //   IdleAction         which idle action "DoSomething" plays
 //   BuildController    states Idle, Walk, Wave, DoSomething; bool "Walk", triggers "Wave"
-//                      and "DoSomething"
+//                      and "DoSomething"; for the ending Squeeze_Stance, TakeShot and
+//                      PukeShot (bools "TakeShot", "PukeShot"), whose events reach the
+//                      customer's CharacterEvents
 #pragma once
 
 #include <memory>
@@ -25,6 +27,8 @@ struct RigPose {
     eng::Vector3 head{0.0f};
     eng::Vector3 armL{0.0f};      // pitch swings forward/back, roll raises sideways
     eng::Vector3 armR{0.0f};
+    float elbowL = 0.0f;          // pitch: negative bends the forearm forward and up
+    float elbowR = 0.0f;
     float legL = 0.0f;            // pitch
     float legR = 0.0f;
 
@@ -35,7 +39,7 @@ struct RigPose {
 class CustomerRig : public eng::Behaviour {
 public:
     // Authored joints (any may be absent).
-    eng::Ref<eng::Transform> body, head, armL, armR, legL, legR;
+    eng::Ref<eng::Transform> body, head, armL, armR, legL, legR, elbowL, elbowR;
 
     // Rest poses, read from the joints once they are set.
     void CaptureRest();
@@ -50,7 +54,8 @@ private:
         eng::Vector3 scale{1.0f};
     };
     void Apply(const RigPose& pose) const;
-    Rest rest_[6];
+    static constexpr int kJoints = 8;
+    Rest rest_[kJoints];
     RigPose sum_;
     float weight_ = 0.0f;
     long long frame_ = -1;

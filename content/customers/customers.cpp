@@ -8,10 +8,13 @@
 #include "content/art/art_kit.h"
 #include "content/art/shapes.h"
 #include "content/customers/customer_looks.h"
+#include "content/customers/customer_reactions.h"
 #include "content/customers/customer_rig.h"
 #include "engine/anim/anim.h"
 #include "game/characters/character_targets.h"
 #include "game/characters/davir_eyes.h"
+#include "game/stages/ending/character_events.h"
+#include "game/stages/ending/hands_target.h"
 
 namespace Tessary::Content {
 
@@ -33,6 +36,8 @@ constexpr float kEyeRadius = 0.10f;
 constexpr float kEyeX = 0.12f, kEyeY = 0.33f, kEyeZ = 0.25f;
 constexpr Vector3 kShoulder{0.30f, 0.60f, 0.0f};   // body-local, right side (mirrored for the left)
 constexpr float kWaist = 0.12f;                    // body-local height where the top meets the bottom
+constexpr float kUpperArm = 0.22f;                 // shoulder to elbow
+constexpr float kForearm = 0.24f;                  // elbow to the hand's centre
 
 const Color kInk = Palette::Ink;
 const Color kBlush = Color::FromHex("#FF9DB8");
@@ -254,17 +259,29 @@ eng::GameObject* BuildCustomer(const CustomerLook& look, Transform* parent) {
     });
     MeshNode("Torso", body, torso, VertexToon());
 
-    eng::MeshHandle arm = CachedMesh(k + "arm", [&look] {
+    // Arms in two bones: the upper arm on the shoulder pivot, the forearm and hand on the
+    // elbow, so the ending's reach can bend them round the bottle.
+    eng::MeshHandle upperArm = CachedMesh(k + "arm.upper", [&look] {
         Assembly a;
-        a.Add(mg::Capsule(0.078f, 0.42f, 10, 3), TRS({0.0f, -0.15f, 0.0f}), look.top);
-        a.Add(mg::Sphere(0.092f, 12, 7), TRS({0.0f, -0.38f, 0.0f}), look.skin);
+        a.Add(mg::Capsule(0.078f, 0.27f, 10, 3), TRS({0.0f, -0.1f, 0.0f}), look.top);
         return a.Build();
     });
+    eng::MeshHandle forearm = CachedMesh(k + "arm.lower", [&look] {
+        Assembly a;
+        a.Add(mg::Capsule(0.074f, 0.26f, 10, 3), TRS({0.0f, -0.09f, 0.0f}), look.top);
+        a.Add(mg::Sphere(0.092f, 12, 7), TRS({0.0f, -kForearm, 0.0f}), look.skin);
+        return a.Build();
+    });
+    Transform* handEnd[2] = {nullptr, nullptr};
     for (float side : {-1.0f, 1.0f}) {
         Transform* pivot = Node(side < 0 ? "ArmL" : "ArmR", body, {kShoulder.x * side, kShoulder.y, kShoulder.z},
                                 {0.0f, 0.0f, 7.0f * side})->transform();
-        MeshNode("Arm", pivot, arm, VertexToon());
+        MeshNode("UpperArm", pivot, upperArm, VertexToon());
+        Transform* elbow = Node(side < 0 ? "ElbowL" : "ElbowR", pivot, {0.0f, -kUpperArm, 0.0f})->transform();
+        MeshNode("Forearm", elbow, forearm, VertexToon());
+        handEnd[side < 0 ? 0 : 1] = Node(side < 0 ? "HandL" : "HandR", elbow, {0.0f, -kForearm, 0.0f})->transform();
         (side < 0 ? rig->armL : rig->armR) = pivot;
+        (side < 0 ? rig->elbowL : rig->elbowR) = elbow;
     }
 
     Transform* head = Node("Head", body, kHeadPivot)->transform();
@@ -298,46 +315,23 @@ eng::GameObject* BuildCustomer(const CustomerLook& look, Transform* parent) {
     targets->_bottlePos = Node("BottlePos", body, {0.16f, 0.36f, 0.42f})->transform();
     targets->_tubePos = Node("TubePos", head, OnHead(0.0f, 0.165f, 0.02f))->transform();
     targets->_inTarget = Node("InTarget", body, {0.0f, 0.4f, 0.36f})->transform();
-    eng::GameObject* phone = Node("Phone", rig->armL.get(), {0.0f, -0.42f, 0.08f});
-    MeshNode("PhoneBody", phone->transform(), CachedMesh("customer.phone", [] {
-                 MeshData m = mg::RoundedBox({0.1f, 0.18f, 0.025f}, 0.012f, 1);
-                 mg::SetColor(m, kInk);
-                 return m;
-             }),
-             VertexToon());
-    // The phone's first child is its flash.
-    eng::GameObject* flash = Node("PhoneFlash", phone->transform(), {0.0f, 0.05f, 0.02f});
-    flash->transform()->SetAsFirstSibling();
-    MeshNode("Flash", flash->transform(), CachedMesh("customer.flash", [] { return mg::Sphere(0.06f, 10, 6); }), Unlit("unlit.flash"));
-    targets->_phone = phone;
-    eng::GameObject* heart = Node("HeartEffect", head, kHeadCentre + Vector3(0.0f, 0.62f, 0.0f));
-    MeshNode("Heart", heart->transform(), CachedMesh("customer.heart", [] {
-                 MeshData m = mg::Heart(0.26f, 0.08f, 24);
-                 mg::SetColor(m, Palette::Pink);
-                 return m;
-             }),
-             VertexToon());
-    targets->_heartEffect = heart;
-    eng::GameObject* puke = Node("PukeEffect", head, OnHead(0.0f, 0.16f, 0.05f));
-    MeshNode("Puke", puke->transform(), CachedMesh("customer.puke", [] {
-                 MeshData m = mg::Sphere(0.1f, 10, 6);
-                 mg::SetColor(m, Color::FromHex("#9BE36B"));
-                 return m;
-             }),
-             VertexToon());
-    targets->_pukeEffect = puke;
-    // Created inactive: an enabled camera would draw over the scene for a frame.
-    eng::GameObject* photo = Node("PhotoCamera", root->transform(), {0.0f, 1.4f, 2.4f}, {180.0f, 4.0f, 0.0f});
-    photo->SetActive(false);
-    photo->AddComponent<eng::SceneCamera>()->settings.fieldOfView = 35.0f;
-    targets->_camera = photo->GetComponent<eng::SceneCamera>();
-    for (eng::GameObject* go : {phone, heart, puke}) go->SetActive(false);
+    AddReactionProps(*targets, {.root = root->transform(), .head = head, .rightHand = handEnd[1], .headCentre = kHeadCentre,
+                                .headRadius = kHeadRadius, .mouth = OnHead(0.0f, 0.165f, 0.0f)});
 
     rig->CaptureRest();
     auto* motion = root->AddComponent<CustomerMotion>();
     motion->model = model;
     auto* animator = root->AddComponent<eng::Animator>();
     animator->SetController(BuildController(rig, motion, look.style));
+    // Added after the animator, so they run after it each frame.
+    for (int i = 0; i < 2; ++i) {
+        auto* hand = root->AddComponent<HyperCasual::Glacimel::HandsTarget>();
+        hand->_hand = i == 0 ? HyperCasual::Glacimel::HandType::Left : HyperCasual::Glacimel::HandType::Right;
+        hand->_shoulder = i == 0 ? rig->armL : rig->armR;
+        hand->_elbow = i == 0 ? rig->elbowL : rig->elbowR;
+        hand->_handEnd = handEnd[i];
+    }
+    root->AddComponent<HyperCasual::Glacimel::CharacterEvents>();
     return root;
 }
 

@@ -1,6 +1,7 @@
 // The engine loop and object searches.
 //
-// Frame order: input → scene loads/unloads → fixed steps → Start/Update → resumed
+// Frame order: input → scene loads/unloads → fixed steps (FixedUpdate, then FixedStep
+// hooks) → Start/Update → resumed
 // routines (NextFrame, waits, tasks) → delayed calls (Invoke) → LateUpdate → AfterLateUpdate
 // hooks (constraints, after animation) → render hooks
 // → WaitForEndOfFrame resumes → deferred destruction → quit check.
@@ -21,7 +22,9 @@ struct EngineConfig {
     uint64_t seed = 0;
 };
 
-enum class FramePhase { AfterInput, PreRender, Render, EndOfFrame, AfterLateUpdate };
+// FixedStep hooks run after every fixed update pass, inside the fixed-step loop (the
+// physics world steps there), so they may run several times a frame or not at all.
+enum class FramePhase { AfterInput, PreRender, Render, EndOfFrame, AfterLateUpdate, FixedStep };
 
 class Engine {
 public:

@@ -428,6 +428,7 @@ bool Engine::Step() {
     while (w.fixedAccumulator >= Time::fixedDeltaTime() && steps < 5) {
         gInFixed = true;
         CoreAccess::RunFixedUpdates();
+        RunHooks(FramePhase::FixedStep);
         gInFixed = false;
         w.fixedAccumulator -= Time::fixedDeltaTime();
         ++steps;

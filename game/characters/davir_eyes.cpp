@@ -2,16 +2,9 @@
 
 #include <cmath>
 
+#include "game/characters/rig_math.h"
+
 namespace Tessary::HyperCasual::Glacimel {
-
-namespace {
-
-eng::Vector3 SafeNormalize(eng::Vector3 v) {
-    const float len = glm::length(v);
-    return len > 1e-6f ? v / len : eng::Vector3(0.0f);
-}
-
-} // namespace
 
 void DavirEyes::OnEnable() {
     Key_LeftRight = eng::PropertyToID("_LeftRight");

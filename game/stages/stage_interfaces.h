@@ -9,7 +9,8 @@
 //   ShakeStage    shake the bottle           → FinishedShake
 //   StencilStage  decorate the glass         → FinishedStencil(quiet)
 //   FreezeStage   freeze it                  → MarkFinishFreeze, then FinishedFreeze
-//   SqueezeStage  squeeze it out; ends the level itself
+//   SqueezeStage  squeeze it out; ends the level itself (through the ending scene's
+//                 calls when the squeeze moves there)
 //
 // Contracts: Show starts the stage and Hide ends it (the sequencer calls Hide after the
 // finishing operation, and on every stage at the start of a level). A stage reports
@@ -18,6 +19,8 @@
 // BottleStage::GetSelected(); it may be null while no bottle object exists.
 #pragma once
 
+#include <map>
+#include <string>
 #include <vector>
 
 #include "engine/core/core.h"
@@ -46,12 +49,18 @@ public:
     virtual std::vector<eng::Ref<eng::GameObject>> GetCandies() const = 0;
     // Ends the drop trigger, so later arrivals are not counted (0.5 s after the stage).
     virtual void KillTrigger() = 0;
+    // The candies counted per kind (id → count) and the extras awarded; kept until the
+    // next Show, for the squeeze's scoring.
+    virtual std::map<std::string, int> GetStats() const { return {}; }
+    virtual int GetExtra() const { return 0; }
 };
 
 class SyrupStage : public eng::Behaviour {
 public:
     virtual void Show(BottleItem* bottle) = 0;
     virtual void Hide() = 0;
+    // The syrups poured (id → particle count); kept until the next Show.
+    virtual std::map<std::string, int> GetStats() const { return {}; }
 };
 
 class ShakeStage : public eng::Behaviour {
@@ -86,6 +95,15 @@ public:
     virtual void Hide() = 0;
     // The sequencer's count of completed stages, handed over right after Show.
     virtual void SetMiniId(int miniId) = 0;
+
+    // What the ending scene calls while it drives the squeeze (a squeeze that never
+    // swaps to the ending ignores them): the bottle is in place and drags may start; the
+    // pull as a fill fraction (1: complete); hide the hints; the reaction has finished and
+    // the level ends.
+    virtual void GetReady() {}
+    virtual void ForceUpdate(float /*fill*/) {}
+    virtual void NoTutorial() {}
+    virtual void Done() {}
 };
 
 } // namespace Tessary::HyperCasual::Glacimel

@@ -32,6 +32,16 @@ void SdkBreadcrumbs::Bind(std::shared_ptr<sdk::IAdsSdk> ads) {
     ids_[7] = a.OnRemoteConfigUpdated.Add([](const std::vector<std::pair<std::string, std::string>>& config) {
         WithController([&config](auto& c) { c.OnSdkRemoteConfigUpdated(config); });
     });
+    ids_[8] = a.OnBannerModalViewShown.Add([] { WithController([](auto& c) { c.OnSdkBannerModalViewShown(); }); });
+    ids_[9] = a.OnBannerModalViewClosed.Add([] { WithController([](auto& c) { c.OnSdkBannerModalViewClosed(); }); });
+    ids_[10] = a.OnShouldAskForIDFA.Add([](bool ask) { WithController([ask](auto& c) { c.OnSdkShouldAskForIDFA(ask); }); });
+    ids_[11] = a.OnPromotionReadinessChanged.Add(
+        [](bool r) { WithController([r](auto& c) { c.OnSdkPromotionReadinessChanged(r); }); });
+    ids_[12] = a.OnAppOpenAdFinished.Add([](const std::optional<sdk::AdRevenueData>& data) {
+        WithController([&data](auto& c) { c.OnSdkAppOpenAdFinished(data); });
+    });
+    ids_[13] = a.OnConsentModeReady.Add(
+        [](sdk::ConsentFormType t) { WithController([t](auto& c) { c.OnSdkConsentModeReady(t); }); });
     musicId_ = sdk::MusicRequests::Subscribe(
         [](bool pause) { WithController([pause](auto& c) { c.OnSdkShouldPauseGameMusic(pause); }); });
 }
@@ -47,6 +57,12 @@ void SdkBreadcrumbs::Unbind() {
     a.OnPopupClosed.Remove(ids_[5]);
     a.OnNewSession.Remove(ids_[6]);
     a.OnRemoteConfigUpdated.Remove(ids_[7]);
+    a.OnBannerModalViewShown.Remove(ids_[8]);
+    a.OnBannerModalViewClosed.Remove(ids_[9]);
+    a.OnShouldAskForIDFA.Remove(ids_[10]);
+    a.OnPromotionReadinessChanged.Remove(ids_[11]);
+    a.OnAppOpenAdFinished.Remove(ids_[12]);
+    a.OnConsentModeReady.Remove(ids_[13]);
     sdk::MusicRequests::Unsubscribe(musicId_);
     musicId_ = 0;
     ads_.reset();

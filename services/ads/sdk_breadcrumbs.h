@@ -25,7 +25,7 @@ public:
 
 private:
     std::shared_ptr<sdk::IAdsSdk> ads_;
-    int ids_[8] = {};
+    int ids_[14] = {};
     int musicId_ = 0;
 };
 

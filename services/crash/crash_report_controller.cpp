@@ -8,6 +8,14 @@ namespace Tessary::HyperCasual {
 
 namespace {
 const char* TrueFalse(bool v) { return v ? "True" : "False"; }
+
+// Plain decimal digits, never an exponent: "0.00042", "1.5", "3".
+std::string DecimalText(double v) {
+    std::string s = fmt::format("{:.12f}", v);
+    s.erase(s.find_last_not_of('0') + 1);
+    if (!s.empty() && s.back() == '.') s.pop_back();
+    return s;
+}
 } // namespace
 
 std::string CrashReportController::BreadcrumbMessage(const std::string& breadcrumb) {
@@ -103,6 +111,31 @@ void CrashReportController::OnSdkRemoteConfigUpdated(const std::vector<std::pair
     std::string text = "CrashReportController:: OnRemoteConfigUpdated";
     for (const auto& [k, v] : config) text += " { '" + k + "' : '" + v + "' } ";
     SendBreadcrumbs(text);
+}
+
+void CrashReportController::OnSdkBannerModalViewShown() { SendBreadcrumbs("CrashReportController:: OnBannerModalViewShown"); }
+void CrashReportController::OnSdkBannerModalViewClosed() { SendBreadcrumbs("CrashReportController:: OnBannerModalViewClosed"); }
+void CrashReportController::OnSdkShouldAskForIDFA(bool shouldAsk) {
+    SendBreadcrumbs(std::string("CrashReportController:: OnShouldAskForIDFA { shouldAskForIDFA = ") + TrueFalse(shouldAsk) + "}");
+}
+void CrashReportController::OnSdkPromotionReadinessChanged(bool isPromotionReady) {
+    SendBreadcrumbs(std::string("CrashReportController:: OnPromotionReadinessChanged { isPromotionReady = ") + TrueFalse(isPromotionReady) + "}");
+}
+void CrashReportController::OnSdkAppOpenAdFinished(const std::optional<sdk::AdRevenueData>& data) {
+    if (!data) {
+        SendBreadcrumbs("CrashReportController:: OnAppOpenAdFinished -> data == NULL");
+        return;
+    }
+    auto text = [](const std::optional<std::string>& v) { return v ? *v : std::string("NULL"); };
+    SendBreadcrumbs("CrashReportController:: OnAppOpenAdFinished ",
+                    {{"currency", text(data->currency)},
+                     {"network", text(data->network)},
+                     {"precision", text(data->precision)},
+                     {"responseId", text(data->responseId)},
+                     {"revenue", DecimalText(data->revenue)}});
+}
+void CrashReportController::OnSdkConsentModeReady(sdk::ConsentFormType formType) {
+    SendBreadcrumbs("CrashReportController:: OnConsentModeReady { consentFormType = " + std::string(sdk::ConsentFormTypeName(formType)) + "}");
 }
 
 } // namespace Tessary::HyperCasual

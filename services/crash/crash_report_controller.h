@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/core/core.h"
+#include "services/sdk/ads_sdk.h"
 
 namespace Tessary::HyperCasual {
 
@@ -32,6 +33,12 @@ public:
     void OnSdkPopupClosed();
     void OnSdkNewSession();
     void OnSdkRemoteConfigUpdated(const std::vector<std::pair<std::string, std::string>>& config);
+    void OnSdkBannerModalViewShown();
+    void OnSdkBannerModalViewClosed();
+    void OnSdkShouldAskForIDFA(bool shouldAsk);
+    void OnSdkPromotionReadinessChanged(bool isPromotionReady);
+    void OnSdkAppOpenAdFinished(const std::optional<sdk::AdRevenueData>& data);
+    void OnSdkConsentModeReady(sdk::ConsentFormType formType);
 
 protected:
     void Awake() override;

@@ -75,6 +75,10 @@ std::string_view AdsModeName(AdsMode mode) {
     return "ready";
 }
 
+std::string_view ConsentFormTypeName(ConsentFormType type) {
+    return type == ConsentFormType::PrivacyDialog ? "PrivacyDialog" : "None";
+}
+
 std::shared_ptr<IRecordSink> MakeAnalyticsTap(std::shared_ptr<IRecordSink> log, std::weak_ptr<AdsSdk> ads) {
     assert(log && "the analytics tap needs a log");
     return std::make_shared<AnalyticsTap>(std::move(log), std::move(ads));
@@ -144,6 +148,14 @@ void AdsSdk::Initialize() {
     for (const auto& [k, v] : config) values[k] = v;
     RaiseEvent("RemoteConfigUpdated", nullptr, values);
     OnRemoteConfigUpdated.Invoke(config);
+
+    RaiseEvent("ShouldAskForIDFA", {{"shouldAskForIDFA", false}});
+    OnShouldAskForIDFA.Invoke(false);
+    RaiseEvent("PromotionReadinessChanged", {{"isPromotionReady", false}});
+    OnPromotionReadinessChanged.Invoke(false);
+    const ConsentFormType form = options_.prompts ? ConsentFormType::PrivacyDialog : ConsentFormType::None;
+    RaiseEvent("ConsentModeReady", {{"consentFormType", ConsentFormTypeName(form)}});
+    OnConsentModeReady.Invoke(form);
 
     StartLoads();
     if (options_.askConsentAtLaunch && consent == ConsentState::Unknown) ShowPrivacyDialog();
@@ -363,6 +375,8 @@ void AdsSdk::ShowPrivacyDialog() {
     dialogOpen_ = true;
     RaiseEvent("PopupShown", nullptr);
     OnPopupShown.Invoke();
+    RaiseEvent("BannerModalViewShown", nullptr);
+    OnBannerModalViewShown.Invoke();
     const bool opened = options_.presenter->OpenPrivacyDialog(current, [this, alive = alive_](std::optional<ConsentState> choice) {
         if (!*alive || !dialogOpen_) return;
         dialogOpen_ = false;
@@ -372,12 +386,16 @@ void AdsSdk::ShowPrivacyDialog() {
               {"reason", choice ? "chosen" : "aborted"}});
         RaiseEvent("PopupClosed", nullptr);
         OnPopupClosed.Invoke();
+        RaiseEvent("BannerModalViewClosed", nullptr);
+        OnBannerModalViewClosed.Invoke();
     });
     if (!opened) {
         dialogOpen_ = false;
         Emit("ads-result", "PrivacyDialogResult", {{"consent", nullptr}, {"reason", "not-shown"}});
         RaiseEvent("PopupClosed", nullptr);
         OnPopupClosed.Invoke();
+        RaiseEvent("BannerModalViewClosed", nullptr);
+        OnBannerModalViewClosed.Invoke();
     }
 }
 

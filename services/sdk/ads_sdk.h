@@ -47,7 +47,14 @@
 //   ads-event   NewSession, RemoteConfigUpdated (values: the configuration), BannersReady,
 //               BannerStatusChanged {bannerHeight}, RewardedVideoReadinessChanged {isRvReady},
 //               InterstitialReadinessChanged {isInterReady}, ShouldPauseGameMusic
-//               {shouldPauseGameMusic}, PopupShown, PopupClosed
+//               {shouldPauseGameMusic}, PopupShown, PopupClosed, BannerModalViewShown,
+//               BannerModalViewClosed (around the privacy dialog), ShouldAskForIDFA
+//               {shouldAskForIDFA}, PromotionReadinessChanged {isPromotionReady},
+//               ConsentModeReady {consentFormType}
+//   At Initialize: no tracking permission is asked on this platform and there are no
+//   promotions (both answered false once); the consent form is the privacy dialog when a
+//   consent state is given, "None" otherwise. There are no app-open ads, so
+//   OnAppOpenAdFinished is never raised.
 #pragma once
 
 #include <functional>
@@ -67,6 +74,16 @@
 namespace sdk {
 
 enum class AdsMode { Ready, None, Decline, Instant };
+
+// How the SDK asks for consent.
+enum class ConsentFormType { None, PrivacyDialog };
+std::string_view ConsentFormTypeName(ConsentFormType type);
+
+// What an app-open ad's revenue report carries; a missing text is nullopt.
+struct AdRevenueData {
+    std::optional<std::string> currency, network, precision, responseId;
+    double revenue = 0.0;
+};
 
 // "ready", "none", "decline", "instant"; nullopt for anything else.
 std::optional<AdsMode> ParseAdsMode(std::string_view text);
@@ -132,6 +149,13 @@ public:
     eng::Event<void()> OnPopupClosed;
     eng::Event<void()> OnNewSession;
     eng::Event<void(const std::vector<std::pair<std::string, std::string>>&)> OnRemoteConfigUpdated;
+    eng::Event<void()> OnBannerModalViewShown;
+    eng::Event<void()> OnBannerModalViewClosed;
+    eng::Event<void(bool)> OnShouldAskForIDFA;
+    eng::Event<void(bool)> OnPromotionReadinessChanged;
+    // An app-open ad finished; nullopt when it came without revenue data.
+    eng::Event<void(const std::optional<AdRevenueData>&)> OnAppOpenAdFinished;
+    eng::Event<void(ConsentFormType)> OnConsentModeReady;
 };
 
 class AdsSdkHost;

@@ -6,6 +6,7 @@
 #include "engine/core/debug.h"
 #include "engine/prefs/prefs.h"
 #include "services/analytics/analytics_manager.h"
+#include "template/save/periods.h"
 
 namespace Tessary::HyperCasual {
 
@@ -108,18 +109,13 @@ void Challenges::Complete(const std::string& taskId) {
 void Challenges::Reset(const std::string& taskId) { PlayerPrefs::SetInt(Key(Prefix, "Tasks::" + taskId), 0); }
 
 eng::DateTime Challenges::GetLastMark(const std::string& category) {
-    const std::string text = PlayerPrefs::GetString(Key(Prefix, "LastMark::" + category), "");
-    if (text.empty()) return {};
-    auto parsed = eng::DateTime::ParseExact(text, MarkFormat);
-    if (!parsed) {
-        eng::Debug::LogError("Could not parse last mark for " + category);
-        return {};
-    }
-    return *parsed;
+    const Periods::Mark mark = Periods::ReadMark(PlayerPrefs::GetString(Key(Prefix, "LastMark::" + category), ""));
+    if (mark.state == Periods::Mark::State::Damaged) eng::Debug::LogError("Could not parse last mark for " + category);
+    return mark.time;
 }
 
 void Challenges::SetLastMark(const std::string& category) {
-    PlayerPrefs::SetString(Key(Prefix, "LastMark::" + category), eng::Clock::Now().Format(MarkFormat));
+    PlayerPrefs::SetString(Key(Prefix, "LastMark::" + category), Periods::WriteMark(eng::Clock::Now()));
 }
 
 int Challenges::GetLastMarkValue(const std::string& category, const std::string& dataKey) {
@@ -134,5 +130,20 @@ void Challenges::SetLastMarkValue(const std::string& category, const std::string
 
 int Daily::Progress() { return PlayerPrefs::GetInt(Key(Prefix, "Progress"), 0); }
 void Daily::SetProgress(int day) { PlayerPrefs::SetInt(Key(Prefix, "Progress"), day); }
+
+eng::DateTime Daily::LastMark() {
+    const Periods::Mark mark = Periods::ReadMark(PlayerPrefs::GetString(Key(Prefix, "LastMark"), ""));
+    if (mark.state == Periods::Mark::State::Damaged) eng::Debug::LogError("Could not parse the last daily claim");
+    return mark.time;
+}
+
+void Daily::Claim() {
+    AnalyticsManager::ClaimDaily();
+    bool damaged = false;
+    const int day = Periods::WrapDay(Progress(), &damaged);
+    if (damaged) eng::Debug::LogWarning("Daily:: Claim: stored progress " + std::to_string(Progress()) + " is outside the cycle");
+    SetProgress((day + 1) % Periods::kCycleDays);
+    PlayerPrefs::SetString(Key(Prefix, "LastMark"), Periods::WriteMark(eng::Clock::Now()));
+}
 
 } // namespace Tessary::HyperCasual

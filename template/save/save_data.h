@@ -82,9 +82,14 @@ struct Challenges {
 struct Daily {
     static inline const std::string Prefix = "Daily";
     static constexpr const char* MarkFormat = "yyyy-MM-dd HH:mm:ss.fffffff";
-    // The day reached, 0 before the first claim.
+    // Claims made in the current cycle (0..6 when undamaged), also the next reward's index.
     static int Progress();
     static void SetProgress(int day);
+    // The time of the last claim; the zero date when missing, and when unparsable (logged).
+    static eng::DateTime LastMark();
+    // Reports the claim (before the progress changes), moves the cycle on (6 → 0; a damaged
+    // position is wrapped into the cycle first, and logged) and marks now.
+    static void Claim();
 };
 
 } // namespace Tessary::HyperCasual

@@ -4,11 +4,13 @@
 
 #include "engine/prefs/prefs.h"
 #include "game/game_manager.h"
+#include "game/order_manager.h"
 #include "support/shell_world.h"
 #include "template/ui/confirm_ui.h"
 
 using namespace Tessary::HyperCasual;
 using Glacimel::GameManager;
+using Glacimel::OrderManager;
 using Stage = GameManager::Stage;
 using eng::PlayerPrefs;
 using testing_support::ShellWorld;
@@ -68,4 +70,23 @@ TEST_F(LeaveLevel, LeavingAtEveryStageReturnsToTheMenu) {
     for (const auto& c : Crumbs()) cancels += c.rfind("AnalyticsManager:: LevelCanceled", 0) == 0;
     EXPECT_EQ(cancels, 7);
     ASSERT_TRUE(StartLevel()) << "a level still plays after the leaves";
+}
+
+TEST_F(LeaveLevel, ABonusLevelLeftStartsAgainWithoutTheIntro) {
+    PlayerPrefs::SetInt("GameData::Level", 8); // the gift customer's position
+    Launch();
+    ASSERT_TRUE(FindButton("PlayBonus"));
+    ASSERT_TRUE(StartLevel());
+    PressBack();
+    ASSERT_TRUE(Tap("OK", 90));
+    ASSERT_FALSE(flow->InGame());
+    EXPECT_TRUE(flow->IsHeadless) << "a gift customer already chosen: the gameplay scene directly";
+    EXPECT_FALSE(eng::SceneManager::GetSceneByBuildIndex(1).IsValid());
+    EXPECT_TRUE(FindButton("PlayBonus"));
+    EXPECT_FALSE(FindButton("Play")) << "only the bonus controls";
+    EXPECT_FALSE(FindButton("PlayVip"));
+    EXPECT_FALSE(FindButton("SkipVip"));
+    ASSERT_TRUE(StartLevel()) << "OPEN GIFT leads into the stages";
+    EXPECT_EQ(Sequencer()->running(), Stage::Candies) << "the gift's own bottle is taken at once";
+    EXPECT_FALSE(OrderManager::Gift.empty());
 }

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "engine/prefs/prefs.h"
+#include "effects/particle_helpers.h"
 #include "game/order_manager.h"
+#include "services/ads/rv_status.h"
+#include "services/outside_services.h"
+#include "services/sdk/ads_sdk.h"
 #include "support/shell_world.h"
 #include "template/save/save_data.h"
 #include "template/ui/confirm_ui.h"
@@ -135,4 +139,21 @@ TEST_F(MenuFlow, SkippingAVipCustomerMovesTheOrderOn) {
     EXPECT_EQ(PlayerPrefs::GetInt("SkippedLevels"), 1);
     EXPECT_NE(OrderManager::Prefab.name(), vip) << "the next customer of the order is shown";
     (void)first;
+}
+
+TEST_F(MenuFlow, TheVipPlayIsGreyedWhileNoVideoIsReadyAndTheLevelHasItsSuccessBurst) {
+    Tessary::Services::OutsideServices::UseAds(std::make_shared<sdk::RecordingAdsSdk>(
+        std::make_shared<sdk::RecordingSink>(), sdk::AdsSdkOptions{.mode = sdk::AdsMode::None}));
+    Installed(5); // a special customer's position
+    Launch();
+    eng::ui::Button* vip = FindButton("PlayVip");
+    ASSERT_TRUE(vip);
+    EXPECT_FALSE(vip->interactable()) << "no video to watch: the offer cannot be tapped into \"NO VIDEOS AT THIS TIME\"";
+    EXPECT_EQ(vip->GetComponent<eng::ui::Image>()->color, Tessary::HyperCasual::RVStatus::kNotReadyColor);
+
+    ASSERT_TRUE(Tap("SkipVip", 60));
+    ASSERT_TRUE(Tap("Play", 10));
+    ASSERT_TRUE(eng::Engine::RunUntil([] { return Glacimel::GoodEffect::_instance() != nullptr; }, 300));
+    EXPECT_EQ(Glacimel::GoodEffect::_instance()->gameObject()->scene(), eng::SceneManager::GetSceneByBuildIndex(2));
+    EXPECT_FALSE(Glacimel::GoodEffect::_instance()->_effects.empty());
 }

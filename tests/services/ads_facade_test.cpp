@@ -234,6 +234,28 @@ TEST_F(ZeltoManagerTest, TheSdksEventsLeaveBreadcrumbsWhileTheFacadeLives) {
     for (const auto& c : Crumbs()) sawConfig |= c.rfind("CrashReportController:: OnRemoteConfigUpdated { 'interstitial_min_play_seconds' : '45' } ", 0) == 0;
     EXPECT_TRUE(sawConfig);
 
+    // Raised at set-up: no tracking permission, no promotions, the privacy dialog as the
+    // consent form.
+    for (const char* crumb : {"CrashReportController:: OnShouldAskForIDFA { shouldAskForIDFA = False}",
+                              "CrashReportController:: OnPromotionReadinessChanged { isPromotionReady = False}",
+                              "CrashReportController:: OnConsentModeReady { consentFormType = PrivacyDialog}"})
+        EXPECT_TRUE(HasCrumb(crumb)) << crumb;
+    // The privacy dialog is a modal view over the banner.
+    ads().ShowPrivacyDialog();
+    ASSERT_NE(sdk::PrivacyDialog::Current(), nullptr);
+    EXPECT_TRUE(HasCrumb("CrashReportController:: OnBannerModalViewShown"));
+    EXPECT_FALSE(HasCrumb("CrashReportController:: OnBannerModalViewClosed"));
+    RunSeconds(0.3);
+    TapOn(sdk::PrivacyDialog::Current()->declineButton());
+    EXPECT_TRUE(HasCrumb("CrashReportController:: OnBannerModalViewClosed"));
+    // No app-open ads here: the event comes from the fake alone.
+    ads().OnAppOpenAdFinished.Invoke(std::nullopt);
+    EXPECT_TRUE(HasCrumb("CrashReportController:: OnAppOpenAdFinished -> data == NULL"));
+    ads().OnAppOpenAdFinished.Invoke(sdk::AdRevenueData{.currency = "USD", .network = std::nullopt, .precision = "estimated",
+                                                        .responseId = std::nullopt, .revenue = 0.00042});
+    EXPECT_EQ(CrumbAttributes("CrashReportController:: OnAppOpenAdFinished "),
+              (sdk::Attributes{{"currency", "USD"}, {"network", "NULL"}, {"precision", "estimated"}, {"responseId", "NULL"}, {"revenue", "0.00042"}}));
+
     facade->ShowRewardVideo("DoubleCoins", [](bool) {});
     EXPECT_TRUE(HasCrumb("CrashReportController:: OnShouldPauseGameMusic { shouldPauseGameMusic = True}"));
     EXPECT_TRUE(HasCrumb("CrashReportController:: OnShouldPauseGameMusic { shouldPauseGameMusic = False}"));

@@ -318,8 +318,8 @@ TEST(AdsSdkFileTest, BothHalvesWriteOnePublisherLogInCallOrder) {
         names.push_back(line["name"]);
         if (line["name"] == "InterstitialResult") interstitial = line["args"].dump();
     }
-    const std::vector<std::string> head = {"Initialize", "NewSession", "RemoteConfigUpdated",
-                                           "RewardedVideoReadinessChanged", "InterstitialReadinessChanged",
+    const std::vector<std::string> head = {"Initialize", "NewSession", "RemoteConfigUpdated", "ShouldAskForIDFA",
+                                           "PromotionReadinessChanged", "ConsentModeReady", "RewardedVideoReadinessChanged", "InterstitialReadinessChanged",
                                            "BannersReady", "MissionStarted", "ShowInterstitial"};
     ASSERT_GE(names.size(), head.size());
     EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + static_cast<long>(head.size())), head);

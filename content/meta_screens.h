@@ -1,0 +1,28 @@
+// The authored meta screens of the rewards: the result screen, the reward popup, the
+// challenges and the daily calendar (in the shell's popup canvas), and the reward scene
+// (build index 4) with the reward models it reveals.
+#pragma once
+
+#include "engine/ui/rect_transform.h"
+
+namespace Tessary::HyperCasual::Template {
+class ChallengesUI;
+class CoinEffect;
+class DailyUI;
+class ResultUI;
+class RewardUI;
+} // namespace Tessary::HyperCasual::Template
+
+namespace Tessary::Content {
+
+// A coin effect under `parent` whose coins fly to `target` (the coin counter).
+HyperCasual::Template::CoinEffect* MakeCoinEffect(eng::Transform* parent, eng::ui::RectTransform* target);
+
+HyperCasual::Template::ResultUI* BuildResultScreen(eng::Transform* popups, eng::ui::RectTransform* coinTarget);
+HyperCasual::Template::RewardUI* BuildRewardPopup(eng::Transform* popups);
+
+// Build index 4 and the "reward.<id>" models the reward table names.
+void RegisterRewardScene();
+void RegisterRewardModels();
+
+} // namespace Tessary::Content
