@@ -6,6 +6,8 @@
 #include <string>
 
 #include "engine/ui/text.h"
+#include "template/screens/challenges_ui.h"
+#include "template/screens/daily_ui.h"
 #include "template/screens/panel.h"
 #include "template/screens/result_ui.h"
 #include "template/screens/reward_reveal.h"
@@ -13,14 +15,6 @@
 
 namespace Tessary::HyperCasual::Template {
 
-// The daily reward calendar.
-class DailyUI : public Panel {
-public:
-    // A reward can be claimed now.
-    virtual bool HasNew() const { return false; }
-};
-
-class ChallengesUI : public Panel {};
 class CustomizeUI : public Panel {
 public:
     // Grants every free item once ("Default Item") and the default accessories, then closes.
