@@ -26,7 +26,8 @@ bool ParseSize(const std::string& text, int& w, int& h) {
 std::string Usage() {
     return "usage: glacimel [--headless|--offscreen] [--data-dir DIR] [--seed N] [--frames N]\n"
            "                [--autoplay N] [--ads ready|none|decline|instant] [--screenshot FILE]\n"
-           "                [--stats] [--window WxH] [--realtime] [--version] [--help]\n";
+           "                [--record FILE] [--replay FILE] [--stats] [--window WxH] [--realtime]\n"
+           "                [--version] [--help]\n";
 }
 
 ParseResult ParseOptions(const std::vector<std::string>& args) {
@@ -67,6 +68,9 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         } else if (a == "--screenshot") {
             if (!value(v) || v.empty()) return fail("--screenshot needs a file name");
             o.screenshot = v;
+        } else if (a == "--record" || a == "--replay") {
+            if (!value(v) || v.empty()) return fail(a + " needs a file name");
+            (a == "--record" ? o.record : o.replay) = v;
         } else if (a == "--window") {
             if (!value(v) || !ParseSize(v, o.windowWidth, o.windowHeight)) return fail("--window needs WxH, e.g. 540x960");
         } else if (a == "--stats") {
@@ -81,6 +85,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             return fail("unknown option: " + a);
         }
     }
+    if (!o.replay.empty() && o.autoplay > 0) return fail("--replay and --autoplay both play the game: give one");
     return r;
 }
 

@@ -19,6 +19,8 @@ struct Options {
     int autoplay = -1;              // levels the bot plays
     std::string ads = "ready";      // ready | none | decline | instant
     std::string screenshot;         // PNG of the last frame
+    std::string record;             // JSON lines of every input event received
+    std::string replay;             // input events fed back instead of the platform's
     bool stats = false;
     int windowWidth = 540;
     int windowHeight = 960;

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "app/boot.h"
@@ -10,6 +11,7 @@
 #include "bot/bot.h"
 #include "engine/audio/audio.h"
 #include "engine/core/core.h"
+#include "engine/input/input_recording.h"
 #include "engine/platform/sdl/sdl_audio.h"
 #include "engine/platform/sdl/sdl_window.h"
 #include "engine/render/render.h"
@@ -68,7 +70,7 @@ std::string CreateBackend(const Options& options, const std::string& dataDir, Ba
     }
     eng::Renderer::SetCurrent(b.renderer.get());
     // The game's own shaders ship as files; the engine's are built in.
-    b.renderer->LoadShaderDirectory(std::string(GLACIMEL_ASSETS_DIR) + "/shaders");
+    b.renderer->LoadShaderDirectory(eng::Application::assetsPath() + "/shaders");
     eng::RenderSystem::SetScreenSize(eng::Screen::width(), eng::Screen::height());
     eng::RenderSystem::Install(b.renderer.get());
     return {};
@@ -97,6 +99,25 @@ bool SaveScreenshot(eng::Renderer& renderer, const std::string& path) {
 } // namespace
 
 int Run(const Options& options) {
+    // A replay is read whole before anything starts: a bad line stops the run unplayed.
+    std::optional<eng::InputReplay> replay;
+    if (!options.replay.empty()) {
+        std::string error;
+        replay = eng::InputReplay::Load(options.replay, error);
+        if (!replay) {
+            std::fprintf(stderr, "glacimel: %s\n", error.c_str());
+            return 2;
+        }
+    }
+    std::unique_ptr<eng::RecordingInputSource> recorder;
+    if (!options.record.empty()) {
+        std::string error;
+        recorder = eng::RecordingInputSource::Create(options.record, nullptr, error);
+        if (!recorder) {
+            std::fprintf(stderr, "glacimel: %s\n", error.c_str());
+            return 1;
+        }
+    }
     Session session(options);
     if (!session.ok()) {
         std::fprintf(stderr, "glacimel: %s\n", session.error().c_str());
@@ -124,6 +145,16 @@ int Run(const Options& options) {
         config.ads = bot::ParseAdsPolicy(options.ads);
         autoplay = std::make_unique<bot::Autoplay>(config, backend.window.get());
         eng::Engine::SetInputSource(autoplay->input());
+    }
+    std::unique_ptr<eng::ReplayInputSource> replaySource;
+    if (replay) {
+        replaySource = std::make_unique<eng::ReplayInputSource>(std::move(*replay), backend.window.get());
+        eng::Engine::SetInputSource(replaySource.get());
+    }
+    if (recorder) {
+        eng::InputSource* played = replaySource ? replaySource.get() : autoplay ? autoplay->input() : backend.window.get();
+        recorder->SetInner(played);
+        eng::Engine::SetInputSource(recorder.get());
     }
 
     FrameStats stats(options.frames > 0 ? static_cast<size_t>(options.frames) + 8 : 1 << 16);

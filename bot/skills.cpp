@@ -1,6 +1,8 @@
 // The stage skills the bot ships with. Each real stage adds its own here as it arrives;
 // until then a stage is a title card that finishes on a tap.
 #include "bot/bot.h"
+#include "bot/ending_skill.h"
+#include "bot/making_skills.h"
 
 namespace glacimel::bot {
 
@@ -23,6 +25,8 @@ public:
 
 std::vector<std::unique_ptr<StageSkill>> DefaultSkills() {
     std::vector<std::unique_ptr<StageSkill>> skills;
+    AddMakingSkills(skills);
+    skills.push_back(MakeEndingSkill());
     skills.push_back(std::make_unique<StageCardSkill>());
     return skills;
 }

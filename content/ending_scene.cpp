@@ -10,6 +10,7 @@
 #include "content/art/shapes.h"
 #include "content/art/street_art.h"
 #include "content/art/truck_art.h"
+#include "content/bottles/bottle_templates.h"
 #include "content/customers/customers.h"
 #include "content/ui_kit.h"
 #include "engine/anim/anim.h"
@@ -38,7 +39,8 @@ using namespace Tessary::HyperCasual::Glacimel;
 constexpr Vector3 kBottleRest{0.0f, 0.95f, 0.58f};
 constexpr Vector3 kBottleFrom{0.35f, 0.35f, 1.25f};
 constexpr float kBottleLean = -38.0f; // pitch of the anchor: the bottle's top towards her face
-constexpr float kBottleHeight = 0.36f;
+constexpr float kHeldHeight = 0.36f; // as held: the level's bottles are drawn larger, then scaled
+constexpr float kBottleScale = kHeldHeight / kBottleHeight;
 constexpr float kBringSeconds = 1.3f;
 
 constexpr Vector3 kCameraAt{2.2f, 1.8f, 3.6f};
@@ -67,7 +69,7 @@ Color FillingColor() {
 }
 
 // A bottle of the classic shape, glass over a coloured filling, base at the origin.
-void BuildStandInBottle(eng::Transform* anchor, Color filling) {
+eng::GameObject* BuildStandInBottle(eng::Transform* anchor, Color filling) {
     eng::GameObject* bottle = Node(kEndingStandInBottle, anchor);
     const float s = kBottleHeight;
     const std::vector<eng::Vector2> profile = mg::BottleProfile(mg::BottleShape::Classic);
@@ -87,6 +89,7 @@ void BuildStandInBottle(eng::Transform* anchor, Color filling) {
     auto* l = MeshNode("Filling", bottle->transform(), eng::Renderer::Current() ? eng::Renderer::Current()->CreateMesh(liquid) : eng::MeshHandle{},
                        VertexToon());
     l->ownsMesh = true;
+    return bottle;
 }
 
 // A unit tube along +Y whose shapes stretch it thin (pull) and draw it up into the far
@@ -169,12 +172,13 @@ void BuildEnding(eng::Scene) {
     // The bottle's rig: a root the drag moves, the anchor leaning the bottle to her mouth,
     // the hands' default holds and the emitters at the bottle's mouth.
     eng::GameObject* rig = Node(kEndingBottleRoot, nullptr, kBottleFrom);
-    eng::Transform* anchor = Node("BottleParent", rig->transform(), {}, {0.0f, kBottleLean, 0.0f})->transform();
+    eng::Transform* lean = Node("Lean", rig->transform(), {}, {0.0f, kBottleLean, 0.0f})->transform();
+    eng::Transform* anchor = Node("BottleParent", lean, {}, {}, Vector3(kBottleScale))->transform();
     const Color filling = FillingColor();
-    BuildStandInBottle(anchor, filling);
-    eng::Transform* mouth = Node("BottleMouth", anchor, {0.0f, kBottleHeight * 0.98f, 0.0f})->transform();
-    eng::Transform* right = Node("HoldRight", anchor, {0.085f, kBottleHeight * 0.42f, 0.0f})->transform();
-    eng::Transform* left = Node("HoldLeft", anchor, {-0.085f, kBottleHeight * 0.42f, 0.0f})->transform();
+    eng::GameObject* standIn = BuildStandInBottle(anchor, filling);
+    eng::Transform* mouth = Node("BottleMouth", lean, {0.0f, kHeldHeight * 0.98f, 0.0f})->transform();
+    eng::Transform* right = Node("HoldRight", lean, {0.085f, kHeldHeight * 0.42f, 0.0f})->transform();
+    eng::Transform* left = Node("HoldLeft", lean, {-0.085f, kHeldHeight * 0.42f, 0.0f})->transform();
     std::vector<eng::Ref<eng::ParticleSystem>> emitters;
     for (int i = 0; i < 3; ++i) emitters.emplace_back(CandyEmitter(mouth, i));
     auto* rigAnimator = rig->AddComponent<eng::Animator>();
@@ -200,6 +204,15 @@ void BuildEnding(eng::Scene) {
     flash->gameObject()->AddComponent<FlashFade>()->_graphic = flash;
     flash->gameObject()->SetActive(false);
 
+    // Drags land on the scene anywhere: a clear surface under the shell's interface shows
+    // where (it takes no taps from the shell's buttons, which sit above it).
+    eng::ui::Canvas* under = Kit::MakeCanvas("EndingPullCanvas", -5);
+    auto* area = Kit::MakeFill(kEndingPullArea, under->transform())->gameObject()->AddComponent<eng::ui::Image>();
+    area->color = Color::Clear();
+    area->gameObject()->AddComponent<eng::ui::EventTrigger>()->AddListener(eng::ui::EventTriggerType::Drag,
+                                                                           [](eng::ui::PointerEventData&) {});
+    area->gameObject()->SetActive(false);
+
     eng::GameObject* root = Node(kEndingObject, nullptr);
     auto* ending = root->AddComponent<Ending>();
     ending->_bottleParent = anchor;
@@ -208,6 +221,8 @@ void BuildEnding(eng::Scene) {
     ending->_l = left;
     ending->_r = right;
     ending->_particleSystems = emitters;
+    ending->_pullArea = area->gameObject();
+    ending->_standInBottle = standIn;
     ending->_yLimit = {kBottleRest.y - 0.42f, kBottleRest.y + 0.06f};
     ending->_zLimit = {kBottleRest.z - 0.06f, kBottleRest.z + 0.5f};
     ending->_pullDistance = 0.5f;

@@ -13,6 +13,8 @@ void RegisterEndingScene();
 // Object names of the ending scene that other parts look up.
 inline constexpr const char* kEndingObject = "Ending";
 inline constexpr const char* kEndingBottleRoot = "BottleRig";
+// The surface that takes the pull while drags are allowed.
+inline constexpr const char* kEndingPullArea = "PullArea";
 // The stand-in bottle shown until a level's own bottle is carried in (a real bottle
 // replaces it under the bottle anchor).
 inline constexpr const char* kEndingStandInBottle = "StandInBottle";

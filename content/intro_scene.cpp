@@ -19,6 +19,7 @@
 #include "game/ui/vip_ui.h"
 #include "gameplay/camera_detect.h"
 #include "template/camera_manager.h"
+#include "template/screens/truck_customize_screen.h"
 
 namespace Tessary::Content {
 
@@ -38,7 +39,8 @@ struct Pose {
 };
 constexpr Pose kMenuPose{{0.1f, 3.6f, -11.5f}, {0.05f, 0.5f, 1.5f}, 40.0f};
 constexpr Pose kGamePose{{0.5f, 2.3f, -5.6f}, {0.35f, 1.45f, 0.6f}, 40.0f};
-constexpr Pose kTruckPose{{-1.4f, 2.9f, -9.6f}, {-0.35f, 1.3f, 2.4f}, 42.0f};
+// From the left, past the customer, the truck in the upper half above the truck screen's sheet.
+constexpr Pose kTruckPose{{-4.6f, 3.2f, -9.8f}, {-0.2f, 0.3f, 2.4f}, 40.0f};
 
 constexpr Vector3 kTruckPosition{-0.35f, -0.14f, 2.45f};
 constexpr float kTruckYaw = -14.0f;
@@ -95,7 +97,8 @@ void BuildIntro(eng::Scene /*scene*/) {
     manager->_menu = VirtualAt("CM_Menu", cameras->transform(), kMenuPose, 1);
     manager->_game = VirtualAt("CM_Game", cameras->transform(), kGamePose, 0);
     // Never live on its own; the truck screen raises it while it is open.
-    VirtualAt("CM_Truck", cameras->transform(), kTruckPose, -1);
+    eng::VirtualCamera* truckCamera = VirtualAt("CM_Truck", cameras->transform(), kTruckPose, -1);
+    truckCamera->gameObject()->AddComponent<HyperCasual::Template::CustomizeCameraTag>()->_camera = truckCamera;
 
     eng::GameObject* world = Node("World", nullptr);
     Art::BuildStreet(world->transform());

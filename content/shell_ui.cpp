@@ -4,12 +4,14 @@
 #include "content/shell_ui.h"
 
 #include "content/meta_screens.h"
+#include "content/shop_ui.h"
 #include "content/ui_kit.h"
 #include "engine/render/render.h"
 #include "game/flow.h"
 #include "game/order/hint_ui.h"
 #include "game/ui/menu_buttons.h"
 #include "game/ui/notice_popup.h"
+#include "game/ui/save_notice.h"
 #include "gameplay/progress_bar.h"
 #include "gameplay/stage_bar.h"
 #include "services/ads/rv_status.h"
@@ -284,9 +286,9 @@ void BuildShellInterface(Flow& flow) {
     auto* coinCounter = ui::RectTransform::Of(currency->_coins[0]->transform());
     flow._dailyUI = BuildDailyScreen(popups, coinCounter, dailyNew, mainMenu->gameObject()->AddComponent<ui::CanvasGroup>());
     flow._challengesUI = BuildChallengesScreen(popups, coinCounter, challengesNew);
-    flow._customizeUI = MetaScreen<Template::CustomizeUI>(popups, "CustomizeUI", "Customize", "Bottles, candies, syrups and more.");
-    flow._truckCustomizeUI = MetaScreen<Template::TruckCustomizeScreen>(popups, "TruckUI", "Your Truck", "Shapes, colours and signs.");
-    flow._zidaReVadedScreen = MetaScreen<Template::ZidaReVadedScreen>(popups, "GalleryUI", "Gallery", "Your collection of bonus bottles.");
+    flow._customizeUI = BuildCustomizeScreen(popups, flow);
+    flow._truckCustomizeUI = BuildTruckScreen(popups, flow, settingsButton->gameObject());
+    flow._zidaReVadedScreen = BuildGalleryScreen(popups, flow);
     flow._rewardUIScreen = MetaScreen<Template::RewardUIScreen>(popups, "RewardScreen", "Reward", "");
     flow._rewardUI = BuildRewardPopup(popups);
 
@@ -379,6 +381,7 @@ void BuildShellInterface(Flow& flow) {
         notice->_canvas = banner->gameObject()->AddComponent<ui::CanvasGroup>();
         notice->_canvas->blocksRaycasts = false;
         notice->_content = Kit::MakeText("Text", banner->transform(), "", 48.0f, Color::White());
+        banner->gameObject()->AddComponent<Glacimel::SaveNotice>();
     }
     // Closed until the flow opens them (the shell's OnInit initialises the screens later).
     for (GameObject* g : {flow._rewardUI->gameObject(), flow._rewardUIScreen->gameObject(), flow._resultUI->gameObject(),

@@ -36,6 +36,13 @@ void SetAll(const std::vector<eng::Ref<eng::GameObject>>& objects, bool on) {
         if (o) o->SetActive(on);
 }
 
+// The intro's picture of the customer on the level's screen cut; null without one.
+eng::TextureHandle ScreenCutPicture(const Flow& flow) {
+    eng::Ref<eng::GameObject> cut = flow.GetScreenCutRef();
+    auto* picture = cut ? cut->GetComponentInChildren<eng::ui::RawImage>(true) : nullptr;
+    return picture ? picture->texture : eng::TextureHandle{};
+}
+
 bool SceneLoaded(int index) { return eng::SceneManager::GetSceneByBuildIndex(index).IsValid(); }
 
 // Unloads a level scene when loaded, then waits for it and one more frame.
@@ -265,6 +272,8 @@ void Flow::ResetLevelInterface() {
 
 void Flow::GameOver(bool win) {
     if (win) {
+        // The customer's picture for the gallery, under the index of the level just won.
+        Template::ZidaReVadedScreen::SaveLevelPicture(GameData::Level() - 1, ScreenCutPicture(*this));
         if (!ChosenIsSpecial()) PlayerPrefs::SetInt("AnalyticsLevel", eng::SaturatingAdd(PlayerPrefs::GetInt("AnalyticsLevel", 1), 1));
         PlayerPrefs::SetInt("HeadlessAdded", 0);
         if (!IsHeadless) {

@@ -6,6 +6,7 @@
 #include "content/art/art_kit.h"
 #include "content/art/shapes.h"
 #include "template/save/save_data.h"
+#include "template/screens/item_selectors.h"
 
 namespace Tessary::Content::Art {
 
@@ -299,6 +300,53 @@ Color SkinColor(const std::string& skinId) {
     return Color::FromHex(kSkins[0].hex);
 }
 
+namespace {
+
+// The truck screen's selectors on the truck: shape and sign objects, the paint of the body
+// and the lighter tint of the awnings. The sign mount follows the shape (TruckRig).
+void AddTruckSelectors(TruckRig& rig) {
+    using namespace HyperCasual::Template;
+    eng::GameObject* root = rig.gameObject();
+    auto objects = [root](const char* group, const std::vector<TruckRig::Option>& options) {
+        auto* selector = root->AddComponent<TruckObjectSelector>();
+        selector->_group = group;
+        for (const auto& o : options) selector->_options.push_back({o.id, o.object});
+    };
+    objects("shape", rig.shapes);
+    objects("sign", rig.signs);
+    auto paints = [root](const std::vector<eng::Ref<eng::MeshRenderer>>& renderers, bool awning) {
+        auto* selector = root->AddComponent<TruckSkinSelector>();
+        selector->_group = "skin";
+        selector->_renderers = renderers;
+        for (const std::string& id : TruckSkins())
+            selector->_options.push_back({id, awning ? Toon("truck.awning." + id, Lighter(SkinColor(id), 0.5f)) : Toon("truck." + id, SkinColor(id), 8.0f)});
+    };
+    paints(rig.painted, false);
+    paints(rig.awnings, true);
+}
+
+} // namespace
+
+void TruckRig::Start() {
+    // The shape selector starts with every shape off and shows the truck screen's choice
+    // once it registers; without a truck screen (or before it knows a choice) the stored
+    // choice is shown instead of no truck at all.
+    for (const auto& o : shapes)
+        if (o.object && o.object->activeSelf()) return;
+    Apply(StoredTruckChoice());
+}
+
+void TruckRig::LateUpdate() {
+    // A new shape from a selector: the sign stands on its roof.
+    if (!signMount) return;
+    for (const auto& o : shapes)
+        if (o.object && o.object->activeSelf()) {
+            const eng::Vector3 at{-0.25f, o.roofHeight, 0.0f};
+            if (signMount->localPosition() != at) signMount->SetLocalPosition(at);
+            return;
+        }
+}
+
 void TruckRig::Apply(const std::string& id) {
     if (id.rfind("truck.skin.", 0) == 0 && Known(TruckSkins(), id)) {
         const Color paint = SkinColor(id);
@@ -354,6 +402,7 @@ eng::GameObject* BuildFoodTruck(eng::Transform* parent, const TruckChoice& choic
     // Every part is dressed once with the defaults, then with the choice.
     rig->Apply(TruckChoice{});
     rig->Apply(choice);
+    AddTruckSelectors(*rig);
     return root;
 }
 

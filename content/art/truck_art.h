@@ -40,7 +40,9 @@ eng::Color SkinColor(const std::string& skinId);
 
 // The dressing switches of a built truck, for the scene and the truck screen's selectors:
 // one object per shape and per sign ("Shape_small", "Sign_cone"); every painted renderer
-// of every shape uses one skin material, the awnings its lighter tint.
+// of every shape uses one skin material, the awnings its lighter tint. The built truck also
+// carries the truck screen's selectors (shape, sign, paint, awning tint), so a choice there
+// reshapes and repaints it at once.
 class TruckRig : public eng::Behaviour {
 public:
     struct Option {
@@ -58,6 +60,10 @@ public:
     // Unknown ids of a category leave it as it is.
     void Apply(const std::string& id);
     void Apply(const TruckChoice& choice);
+
+protected:
+    void Start() override;
+    void LateUpdate() override;
 };
 
 // Builds the truck under parent with every shape and sign, showing the choice.

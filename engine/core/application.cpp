@@ -1,6 +1,8 @@
 #include "engine/core/application.h"
 
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -40,6 +42,30 @@ std::string Application::persistentDataPath() {
 }
 
 void Application::SetPersistentDataPath(std::string path) { DataPath() = std::move(path); }
+
+namespace {
+std::string FindAssets() {
+    namespace fs = std::filesystem;
+    if (const char* env = std::getenv("GLACIMEL_ASSETS"); env && *env) return env;
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        // <prefix>/bin/glacimel → <prefix>/share/glacimel/assets
+        const fs::path installed = exe.parent_path().parent_path() / "share" / "glacimel" / "assets";
+        if (fs::is_directory(installed / "data", ec)) return installed.string();
+    }
+#ifdef GLACIMEL_ASSETS_DIR
+    return GLACIMEL_ASSETS_DIR;
+#else
+    return "assets";
+#endif
+}
+} // namespace
+
+const std::string& Application::assetsPath() {
+    static const std::string path = FindAssets();
+    return path;
+}
 RuntimePlatform Application::platform() { return RuntimePlatform::LinuxPlayer; }
 bool Application::isPlaying() { return detail::HasWorld() && detail::W().running; }
 bool Application::isFocused() { return !detail::HasWorld() || detail::W().focused; }

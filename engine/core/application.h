@@ -17,6 +17,10 @@ public:
     static std::string version();       // the build's project version
     static std::string persistentDataPath();
     static void SetPersistentDataPath(std::string path);
+    // The read-only assets (tables, shaders, fonts): $GLACIMEL_ASSETS when set; else
+    // share/glacimel/assets beside the binary's prefix (an installed game); else the
+    // source tree the build came from. Resolved once, so it costs nothing per call.
+    static const std::string& assetsPath();
     static RuntimePlatform platform();
     static bool isPlaying();
     static bool isFocused();

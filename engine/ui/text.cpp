@@ -3,12 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/application.h"
 #include "engine/core/debug.h"
 #include "engine/render/render.h"
-
-#ifndef GLACIMEL_ASSETS_DIR
-#define GLACIMEL_ASSETS_DIR "assets"
-#endif
 
 namespace eng::ui {
 
@@ -23,7 +20,7 @@ const Font* DefaultFont() {
     Renderer* r = Renderer::Current();
     const uint64_t id = r ? r->id() : 0;
     if (tried && loadedFor == id) return font;
-    const std::string path = std::string(GLACIMEL_ASSETS_DIR) + "/fonts/DejaVuSans-Bold.ttf";
+    const std::string path = Application::assetsPath() + "/fonts/DejaVuSans-Bold.ttf";
     std::string error;
     std::unique_ptr<Font> f = Font::Load(r, path, &error);
     tried = true;

@@ -31,9 +31,14 @@ double SystemNow() {
     return duration<double>(system_clock::now().time_since_epoch()).count();
 }
 
+// A wake-up time for the worker. A far-future due time (a damaged schedule holds any
+// number) would overflow the clock's nanoseconds and turn the wait into a spin that
+// starves the destructor, so the worker waits a day at most and then looks again.
 std::chrono::system_clock::time_point ToTimePoint(double seconds) {
     using namespace std::chrono;
-    return system_clock::time_point(duration_cast<system_clock::duration>(duration<double>(seconds)));
+    const double latest = SystemNow() + 86400.0;
+    const double wake = seconds < latest ? seconds : latest; // also takes NaN to latest
+    return system_clock::time_point(duration_cast<system_clock::duration>(duration<double>(wake)));
 }
 
 // The bus address: given, else the environment's, else the conventional per-user socket.

@@ -2,9 +2,8 @@
 
 #include <utility>
 
-#ifndef GLACIMEL_ASSETS_DIR
-#define GLACIMEL_ASSETS_DIR "assets"
-#endif
+#include "engine/core/application.h"
+
 
 namespace Tessary::HyperCasual::Template {
 
@@ -33,7 +32,7 @@ void ThrowIfAny(const std::vector<ContentProblem>& problems) {
 std::filesystem::path ContentPaths::Root() {
     const PathState& s = State();
     if (s.overridden) return s.root;
-    return std::filesystem::path(GLACIMEL_ASSETS_DIR) / "data";
+    return std::filesystem::path(eng::Application::assetsPath()) / "data";
 }
 
 void ContentPaths::SetRoot(std::filesystem::path dir) {

@@ -47,7 +47,7 @@ void ThrowIfAny(const std::vector<ContentProblem>& problems);
 
 class ContentPaths {
 public:
-    // The folder holding the tables: GLACIMEL_ASSETS_DIR "/data" unless SetRoot chose another.
+    // The folder holding the tables: the assets folder's "data" unless SetRoot chose another.
     static std::filesystem::path Root();
     // Reads tables from `dir` from now on and forgets every table loaded so far (tests,
     // tools). Tables handed out before stay valid only until their catalogue reloads.

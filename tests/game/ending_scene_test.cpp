@@ -54,6 +54,7 @@ TEST_F(EndingScene, TheBottleComesIntoHerHandsAndTheLeftHandSettles) {
     BringBottle();
     ASSERT_TRUE(ending->allowed());
     EXPECT_EQ(squeeze->ready, 1);
+    EXPECT_TRUE(ending->_pullArea->activeInHierarchy()) << "the surface the drag lands on shows";
     // The left hold glides to her InTarget and rests there.
     eng::Transform* left = ending->_l.get();
     EXPECT_EQ(left->parent(), Targets()->InTarget());
@@ -109,6 +110,7 @@ TEST_P(EndingReaction, AFullPullEndsInTheReactionAndDoneExactlyOnce) {
     Pull();
     ASSERT_TRUE(squeeze->complete);
     EXPECT_FALSE(ending->allowed());
+    EXPECT_FALSE(ending->_pullArea->activeInHierarchy());
     eng::Animator* customer = ending->customerAnimator();
     EXPECT_TRUE(customer->GetBool(GetParam().state));
     EXPECT_FALSE(customer->GetBool(GetParam().puke ? "TakeShot" : "PukeShot"));

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -288,6 +289,22 @@ TEST(DesktopNotificationsSchedule, AStoredIdAtTheLimitDoesNotWrapTheNextOne) {
     DesktopNotifications n({.directory = dir.Path(), .busAddress = "unix:path=/nonexistent/bus"});
     ASSERT_EQ(n.Scheduled().size(), 1u);
     EXPECT_GT(n.SendNotification(Reminder("Fresh", 600.0), "notifications"), 0);
+}
+
+// A due time far past what the clock can hold must leave the worker asleep, not spinning
+// (a spin also starved the destructor: the case above hung now and then).
+TEST(DesktopNotificationsSchedule, AFarFutureDueTimeLeavesTheWorkerIdle) {
+    sdk_test::ScratchDir dir;
+    std::ofstream(dir.Path() / DesktopNotifications::kScheduleFileName)
+        << R"({"nextId":2,"scheduled":[{"id":1,"title":"Later","due":4e12}]})";
+    const std::clock_t before = std::clock();
+    {
+        DesktopNotifications n({.directory = dir.Path(), .busAddress = "unix:path=/nonexistent/bus"});
+        ASSERT_EQ(n.Scheduled().size(), 1u);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    const double cpuSeconds = double(std::clock() - before) / CLOCKS_PER_SEC;
+    EXPECT_LT(cpuSeconds, 0.1);
 }
 
 #if defined(HAVE_TEST_DBUS)

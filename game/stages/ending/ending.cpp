@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/input/input.h"
+#include "game/bottle/bottle_item.h"
 #include "game/characters/rig_math.h"
 #include "game/data/data.h"
 #include "game/order_manager.h"
@@ -54,6 +55,14 @@ void Ending::Awake() {
         _animator->Play(_action, 0, 0.0f);
     }
     _lastT = 0.0f;
+}
+
+void Ending::SetupMeshAnimator(eng::Animator* meshAnimator) {
+    BottleItem* bottle = eng::FindObjectOfType<BottleItem>();
+    if (bottle && _standInBottle) _standInBottle->SetActive(false);
+    eng::Transform* tube = bottle ? bottle->GetTubePos() : nullptr;
+    SetupMeshAnimator(meshAnimator, bottle ? bottle->RightHand() : nullptr, bottle ? bottle->LeftHand() : nullptr,
+                      tube ? tube->gameObject() : nullptr);
 }
 
 void Ending::SetupMeshAnimator(eng::Animator* meshAnimator, eng::Transform* rightHand, eng::Transform* leftHand,
@@ -136,12 +145,14 @@ void Ending::SetEmission(float rate) {
 void Ending::Allow() {
     if (_root) _startPos = _root->position();
     _allowedToSwipe = true;
+    if (_pullArea) _pullArea->SetActive(true);
 }
 
 void Ending::DontAllow() {
     _allowedToSwipe = false;
     _isSwiping = false;
     SetEmission(0.0f);
+    if (_pullArea) _pullArea->SetActive(false);
 }
 
 void Ending::Flash() {

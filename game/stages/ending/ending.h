@@ -46,6 +46,10 @@ public:
     eng::Ref<eng::GameObject> _flash;              // the photo's flash over the screen
     eng::Ref<eng::Transform> _l, _r;               // default hand targets
     std::vector<eng::Ref<eng::ParticleSystem>> _particleSystems; // candy emitters
+    // A clear surface over the scene that shows drags are taken (active while allowed).
+    eng::Ref<eng::GameObject> _pullArea;
+    // Shown in the bottle's place until a level's own bottle is bound (SetupMeshAnimator).
+    eng::Ref<eng::GameObject> _standInBottle;
 
     std::string _action = "Squeeze_Stance";
     float _handTime = 0.8f;  // seconds over which the right hand lets go after release
@@ -61,8 +65,10 @@ public:
     eng::Transform* BottleParent() const { return _bottleParent.get(); }
 
     // Binds the rope's animator (stopped, posed at the start of its state) and points the
-    // customer's hands at the bottle's hand anchors, or at _l/_r where it has none; hides
-    // the bottle's tube position object.
+    // customer's hands at the scene's bottle's hand anchors, or at _l/_r where it has
+    // none; hides the bottle's tube position object.
+    void SetupMeshAnimator(eng::Animator* meshAnimator);
+    // The same with the anchors given (any may be null).
     void SetupMeshAnimator(eng::Animator* meshAnimator, eng::Transform* rightHand, eng::Transform* leftHand,
                            eng::GameObject* tubePos);
     // Customer and bottle rig play.

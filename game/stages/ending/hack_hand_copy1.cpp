@@ -23,4 +23,11 @@ std::vector<eng::Ref<eng::Transform>> HACK_HandCopy1::MapBones(const std::vector
     return mapped;
 }
 
+void HACK_HandCopy1::Start() {
+    auto* own = GetComponent<eng::SkinnedMeshRenderer>();
+    if (!own || !TargetMeshRenderer) return;
+    // Assigned even when only partly filled: the mapped bones still move the hand.
+    own->bones = MapBones(own->bones, TargetMeshRenderer->bones);
+}
+
 } // namespace Tessary::HyperCasual::Glacimel

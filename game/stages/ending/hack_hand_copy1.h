@@ -20,6 +20,10 @@ public:
     // empty.
     static std::vector<eng::Ref<eng::Transform>> MapBones(const std::vector<eng::Ref<eng::Transform>>& own,
                                                           const std::vector<eng::Ref<eng::Transform>>& target);
+
+protected:
+    // Rebinds this object's skinned renderer to the target's skeleton.
+    void Start() override;
 };
 
 } // namespace Tessary::HyperCasual::Glacimel

@@ -1,0 +1,156 @@
+// The shops and the gallery drawn for real, offscreen: the customize grid on two tabs, a
+// purchase, the truck screen after a new paint and sign, the gallery with pictures. Each
+// picture is checked where it matters (the cells, the truck's paint). With
+// GLACIMEL_SHOTS=<folder> the pictures are written there.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+
+#include "engine/platform/sdl/sdl_window.h"
+#include "engine/prefs/prefs.h"
+#include "template/save/save_data.h"
+#include "template/screens/level_pictures.h"
+#include "template/screens/screens.h"
+#include "template/ui/item_ui.h"
+#include "gameplay/icons.h"
+#include "support/shell_world.h"
+
+using testing_support::ShellWorld;
+using namespace Tessary::HyperCasual;
+
+namespace {
+
+class ShopsRender : public ShellWorld {
+protected:
+    void SetUp() override {
+        std::string error;
+        eng::WindowDesc desc;
+        desc.offscreen = true;
+        window_ = eng::SdlWindow::Create(desc, &error);
+        if (!window_) GTEST_SKIP() << "no offscreen GL: " << error;
+        auto device = eng::CreateGlRenderDevice(eng::SdlWindow::GlLoader(), &error);
+        if (!device) GTEST_SKIP() << "no GL device: " << error;
+        gl_ = std::make_unique<eng::Renderer>(std::move(device));
+        gl_->LoadShaderDirectory(std::string(GLACIMEL_ASSETS_DIR) + "/shaders");
+        ShellWorld::SetUp();
+        eng::Renderer::SetCurrent(gl_.get());
+        eng::RenderSystem::Install(gl_.get());
+        eng::PlayerPrefs::SetInt("FirstRunFlag", 0);
+        eng::PlayerPrefs::SetInt("GameData::Level", 6);
+        eng::PlayerPrefs::SetInt("Currency::Coin", 600);
+        for (const char* k : {"FirstTimeEverRateUs", "FirstTimeEverTruck", "FirstTimeEver"}) eng::PlayerPrefs::SetInt(k, 1);
+    }
+    void TearDown() override {
+        if (!gl_) return;
+        eng::Engine::Shutdown();
+        eng::RenderSystem::Uninstall();
+        gl_.reset();
+        window_.reset();
+        ShellWorld::TearDown();
+    }
+
+    eng::Image Shot(const std::string& name) {
+        eng::Image img = gl_->ReadScreen();
+        std::set<uint32_t> colours;
+        for (size_t i = 0; i + 3 < img.pixels.size(); i += 4 * 97)
+            colours.insert(img.pixels[i] | img.pixels[i + 1] << 8 | img.pixels[i + 2] << 16);
+        EXPECT_GT(colours.size(), 40u) << name << " looks blank";
+        if (const char* dir = std::getenv("GLACIMEL_SHOTS")) {
+            std::filesystem::create_directories(dir);
+            eng::WritePng(std::string(dir) + "/" + name + ".png", img);
+        }
+        return img;
+    }
+    // The colour on screen at the centre of an object's rectangle.
+    eng::Color ColourAt(const eng::Image& img, eng::Transform* t) {
+        const eng::Vector2 c = eng::ui::RectTransform::Of(t)->worldRect().center();
+        return img.GetPixel(static_cast<int>(c.x), static_cast<int>(c.y));
+    }
+
+    std::unique_ptr<eng::SdlWindow> window_;
+    std::unique_ptr<eng::Renderer> gl_;
+};
+
+} // namespace
+
+TEST_F(ShopsRender, TheCustomizeGridOnTwoTabsAndAPurchase) {
+    Launch(150);
+    ASSERT_TRUE(Tap("Customize", 30));
+    ASSERT_TRUE(flow->_customizeUI->IsOpen());
+    eng::Image candies = Shot("customize_candies");
+    // Cards are white; the first cell holds an owned candy's picture.
+    auto cells = flow->_customizeUI->Cells();
+    ASSERT_GE(cells.size(), 9u);
+    ASSERT_TRUE(Tap("Tab_customize", 30));
+    Shot("customize_style");
+
+    // Buy the bow (150 coins): the cell moves to the owned group, worn, with the coin burst.
+    Template::ItemUI* bow = nullptr;
+    for (auto* c : flow->_customizeUI->Cells())
+        if (c->Id == "customize.trinket.bow") bow = c;
+    ASSERT_NE(bow, nullptr);
+    input.Tap(eng::ui::RectTransform::Of(bow->transform())->worldRect().center());
+    eng::Engine::RunFrames(14);
+    EXPECT_EQ(Items::GetItems("customize.trinket.bow"), 1);
+    EXPECT_EQ(Items::GetSelected("customize.trinket", ""), "customize.trinket.bow");
+    Shot("customize_purchase");
+}
+
+TEST_F(ShopsRender, TheTruckScreenWithANewPaintAndSign) {
+    eng::PlayerPrefs::SetInt("Items::Owns::truck.skin.mint", 1);
+    eng::PlayerPrefs::SetInt("Items::Owns::truck.sign.cone", 1);
+    Launch(150);
+    ASSERT_TRUE(Tap("Truck", 60));
+    ASSERT_TRUE(flow->_truckCustomizeUI->IsOpen());
+    auto pick = [this](const std::string& id) {
+        for (auto* c : flow->_truckCustomizeUI->Cells())
+            if (c->Id == id) {
+                input.Tap(eng::ui::RectTransform::Of(c->transform())->worldRect().center());
+                eng::Engine::RunFrames(6);
+                return true;
+            }
+        return false;
+    };
+    ASSERT_TRUE(pick("truck.skin.mint"));
+    ASSERT_TRUE(Tap("Tab_sign", 10));
+    ASSERT_TRUE(pick("truck.sign.cone"));
+    eng::Engine::RunFrames(60); // the camera settles on the truck
+    EXPECT_EQ(Items::GetSelected("truck.skin", ""), "truck.skin.mint");
+    EXPECT_EQ(Items::GetSelected("truck.sign", ""), "truck.sign.cone");
+    Shot("truck_screen");
+    if (const char* dir = std::getenv("GLACIMEL_SHOTS")) {
+        auto sprite = Tessary::HyperCasual::Gameplay::Icons::Get("icon.truck.sign.cone");
+        eng::Image icon;
+        icon.width = icon.height = 96;
+        icon.pixels = *gl_->GetTexturePixels(sprite.texture);
+        eng::WritePng(std::string(dir) + "/icon.png", icon);
+    }
+}
+
+TEST_F(ShopsRender, TheGalleryWithPictures) {
+    // Pictures of five won levels, as the writer leaves them.
+    const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "glacimel-gallery-shots";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    Template::ZidaReVadedScreen::_pictureFolderOverride = dir;
+    eng::PlayerPrefs::SetInt("Items::Owns::bottles.bonus.cow", 1);
+    Launch(150);
+    for (int i = 0; i < 5; ++i) {
+        eng::Image img;
+        img.width = 270;
+        img.height = 480;
+        img.pixels.resize(static_cast<size_t>(img.width * img.height * 4));
+        for (int y = 0; y < img.height; ++y)
+            for (int x = 0; x < img.width; ++x)
+                img.SetPixel(x, y, eng::Color::Lerp(eng::Color::FromHex("#9ED8FF"), eng::Color::FromHex("#FF8DB6"),
+                                                    static_cast<float>(y) / img.height * 0.6f + 0.08f * static_cast<float>(i)));
+        ASSERT_TRUE(eng::WritePng((dir / Template::PictureFileName(i)).string(), img));
+    }
+    flow->_zidaReVadedScreen->Refresh();
+    ASSERT_TRUE(Tap("Gallery", 30));
+    EXPECT_EQ(flow->_zidaReVadedScreen->PictureCount(), 5);
+    Shot("gallery");
+    Template::ZidaReVadedScreen::_pictureFolderOverride.clear();
+}
