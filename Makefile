@@ -35,6 +35,11 @@ bench: build
 soak-physics: build
 	GLACIMEL_SOAK_CANDIES=10000 $(BUILD)/tests/test_game --gtest_filter='PhysicsSoak.*'
 
+# 300 levels headless in each ads mode, with the long-play invariants checked after each.
+soak: build
+	scripts/soak --binary $(BUILD)/glacimel --ads instant
+	scripts/soak --binary $(BUILD)/glacimel --ads none
+
 # PREFIX=/usr/local by default; DESTDIR stages the files for packaging.
 PREFIX ?= /usr/local
 install: build
