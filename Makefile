@@ -18,7 +18,7 @@ play: build
 
 test: build fuzz-build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
-	@scripts/run-fuzz $(FUZZ_BUILD) 5
+	@FUZZ_SEED=1 scripts/run-fuzz $(FUZZ_BUILD) 5
 
 # libFuzzer targets (fuzz/), built with clang in their own build directory.
 fuzz-build: deps
