@@ -47,7 +47,8 @@ double DurationHistogram::Percentile(double p) const {
     std::uint64_t seen = 0;
     for (int b = 0; b < kBuckets; ++b) {
         seen += buckets_[static_cast<std::size_t>(b)];
-        if (seen > rank) return std::min(MiddleOf(b), max_);
+        // The last bucket takes everything longer, so its middle means nothing: the maximum does.
+        if (seen > rank) return b == kBuckets - 1 ? max_ : std::min(MiddleOf(b), max_);
     }
     return max_;
 }

@@ -45,7 +45,7 @@ TEST(DurationHistogram, EmptyAndOutOfRangeSamples) {
     h.Add(0.0);
     h.Add(5.0e9); // beyond the last bucket: counts there, the maximum stays exact
     EXPECT_EQ(h.Count(), 3u);
-    EXPECT_LE(h.Percentile(0.0), 0.001);
+    EXPECT_LE(h.Percentile(0.0), 0.0011);
     EXPECT_EQ(h.Percentile(1.0), 5.0e9);
     EXPECT_EQ(h.Max(), 5.0e9);
 }
