@@ -280,6 +280,10 @@ bool Autoplay::ActOnShellScreens() {
         if (const Target* decline = screen_.Reachable("Decline", kPrivacyRoot)) return Press(*decline);
         return true;
     }
+    // A reward claimed with a video that never plays (no ads, or closed ones): a player
+    // gives up on it with "No thanks" instead of tapping Claim for ever.
+    if (config_.ads != AdsPolicy::Watch)
+        if (const Target* no = screen_.Reachable("NoThanks")) return Press(*no);
     for (std::string_view name : kForward)
         if (const Target* t = screen_.Reachable(name)) return Press(*t);
     return false;
