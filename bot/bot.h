@@ -60,6 +60,7 @@ struct AutoplayConfig {
     int vipTries = 3;                 // presses of the VIP video per offer before skipping it
     float videoWaitSeconds = 3.0f;    // for a greyed-out video button to become ready (Watch)
     float quitDelaySeconds = 1.0f;    // after the last line, so the last frame shows where play went on
+    bool claimRewards = false;        // claims the daily reward and finished challenges between levels
     std::FILE* out = stdout;          // level lines
     std::FILE* err = stderr;          // the watchdog's diagnostic
     // Every gesture and level event, one line each; null: none. The environment variable
@@ -199,6 +200,9 @@ public:
 
     // Appends a skill after the others.
     void AddSkill(std::unique_ptr<StageSkill> skill) { skills_.push_back(std::move(skill)); }
+    // Appends an errand: asked before the shared screens and the menu (so it can go to a
+    // meta screen instead of playing, or switch tabs before closing one).
+    void AddErrand(std::unique_ptr<StageSkill> errand) { errands_.push_back(std::move(errand)); }
 
     int levelsDone() const { return levelsDone_; }
     bool done() const { return quitAsked_; }
@@ -215,6 +219,7 @@ private:
     bool ActOnShellScreens();
     bool ActOnMenu();
     bool Fallback();
+    bool AskSkills(std::vector<std::unique_ptr<StageSkill>>& skills);
     bool Press(const Target& target);
     void CheckWatchdog(uint64_t progress);
     void RequestQuit();
@@ -225,6 +230,7 @@ private:
     Gestures gestures_;
     ScreenView screen_;
     std::vector<std::unique_ptr<StageSkill>> skills_;
+    std::vector<std::unique_ptr<StageSkill>> errands_;
 
     Phase phase_ = Phase::Waiting;
     LevelReport current_;
