@@ -66,6 +66,9 @@ struct AutoplayConfig {
     // Every gesture and level event, one line each; null: none. The environment variable
     // GLACIMEL_BOT_TRACE (any value) sends it to the error stream.
     std::FILE* trace = nullptr;
+    // After the levels, go shopping once (shop_errand.h); the environment variable
+    // GLACIMEL_BOT_SHOP (any value) sets it.
+    bool shop = false;
 };
 
 enum class TargetKind : uint8_t {
@@ -187,6 +190,8 @@ std::string ToJson(const LevelReport& report);
 // else "regular".
 std::string LevelKind(std::string_view customer, bool headless);
 
+class ShopErrand;
+
 class Autoplay {
 public:
     explicit Autoplay(AutoplayConfig config, eng::InputSource* pump = nullptr);
@@ -200,9 +205,9 @@ public:
 
     // Appends a skill after the others.
     void AddSkill(std::unique_ptr<StageSkill> skill) { skills_.push_back(std::move(skill)); }
-    // Appends an errand: asked before the shared screens and the menu (so it can go to a
+    // Appends a skill asked before the shared screens and the menu (so it can go to a
     // meta screen instead of playing, or switch tabs before closing one).
-    void AddErrand(std::unique_ptr<StageSkill> errand) { errands_.push_back(std::move(errand)); }
+    void AddFirstSkill(std::unique_ptr<StageSkill> skill) { firstSkills_.push_back(std::move(skill)); }
 
     int levelsDone() const { return levelsDone_; }
     bool done() const { return quitAsked_; }
@@ -230,7 +235,7 @@ private:
     Gestures gestures_;
     ScreenView screen_;
     std::vector<std::unique_ptr<StageSkill>> skills_;
-    std::vector<std::unique_ptr<StageSkill>> errands_;
+    std::vector<std::unique_ptr<StageSkill>> firstSkills_;
 
     Phase phase_ = Phase::Waiting;
     LevelReport current_;
@@ -246,6 +251,7 @@ private:
     float lastActionAt_ = -1.0f;
     uint64_t lastScreen_ = 0;
     std::string lastPath_;
+    int samePresses_ = 0; // taps of lastPath_ since the screen last changed
     int vipTries_ = 0;
     float offerSince_ = -1.0f; // when the VIP offer showed up on the menu; -1: not showing
 
@@ -256,6 +262,9 @@ private:
     bool quitAsked_ = false;
     long long quitFrame_ = 0;
     int exitStatus_ = 0;
+
+    std::unique_ptr<ShopErrand> errand_;
+    bool Shop();
 };
 
 } // namespace glacimel::bot
