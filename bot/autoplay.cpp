@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "bot/bot.h"
+#include "bot/shop_errand.h"
 #include "game/flow.h"
 #include "game/order_manager.h"
 #include "template/save/save_data.h"
@@ -28,8 +29,12 @@ constexpr std::array<std::string_view, 9> kNeverPress = {"Settings", "Customize"
                                                           "Gallery",  "LeaveGame", "Quit", "Back"};
 
 // Buttons that move a shell screen or popup forward, in the order the bot prefers them:
-// a confirmation the bot did not ask for is cancelled rather than confirmed.
-constexpr std::array<std::string_view, 5> kForward = {"Continue", "Claim", "Cancel", "OK", "Close"};
+// a confirmation the bot did not ask for is cancelled rather than confirmed. "NoThanks"
+// comes last: it is how a player leaves a video claim when no video plays.
+constexpr std::array<std::string_view, 6> kForward = {"Continue", "Claim", "Cancel", "OK", "Close", "NoThanks"};
+// Presses of one button on a screen that never changed before the bot tries the next one
+// (a video claim with no video to show answers nothing).
+constexpr int kStalePresses = 3;
 
 // Roots of the ads SDK's overlays.
 constexpr std::string_view kRewardedRoot = "AdsRewardedVideo";
@@ -93,6 +98,8 @@ std::string ToJson(const LevelReport& r) {
 Autoplay::Autoplay(AutoplayConfig config, eng::InputSource* pump)
     : config_(config), input_(pump), gestures_(input_.script(), config.holdFrames), skills_(DefaultSkills()) {
     if (!config_.trace && std::getenv("GLACIMEL_BOT_TRACE")) config_.trace = config_.err;
+    if (std::getenv("GLACIMEL_BOT_SHOP")) config_.shop = true;
+    if (config_.shop) errand_ = std::make_unique<ShopErrand>();
 }
 
 void Autoplay::Trace(const std::string& what) const {
@@ -107,15 +114,17 @@ bool Autoplay::Tick() {
     if (quitAsked_) return eng::Time::frameCount() - quitFrame_ < kQuitGraceFrames;
 
     TrackLevel();
-    if (levelsDone_ >= config_.levels) {
+    if (levelsDone_ >= config_.levels && !(errand_ && !errand_->done())) {
         if (eng::Time::unscaledTime() - lastLevelAt_ >= config_.quitDelaySeconds) RequestQuit();
         return true;
     }
-    Decide();
+    if (levelsDone_ >= config_.levels) Shop();
+    else Decide();
 
     uint64_t progress = screen_.signature();
     progress = Mix(progress, static_cast<uint64_t>(phase_));
     progress = Mix(progress, static_cast<uint64_t>(levelsDone_));
+    if (errand_) progress = Mix(progress, static_cast<uint64_t>(errand_->progress()));
     CheckWatchdog(progress);
     return true;
 }
@@ -202,6 +211,7 @@ bool Autoplay::Decide() {
         lastScreen_ = screen_.signature();
         screenChangedAt_ = now;
         lastPath_.clear();
+        samePresses_ = 0;
     }
     // Let a new screen settle: controls ignore presses for a moment after a transition.
     if (now - screenChangedAt_ < config_.settleSeconds) {
@@ -228,6 +238,27 @@ bool Autoplay::Decide() {
     return acted;
 }
 
+bool Autoplay::Shop() {
+    Game* game = Game::_instance();
+    if (!game || !game->Inited() || game->InGame() || !input_.script().Idle()) return false;
+    const float now = eng::Time::unscaledTime();
+    if (now < nextActionAt_) return false;
+    screen_.Observe();
+    // Shell screens and ads first (a popup after the last level, a video overlay).
+    if (screen_.HasRoot(kRewardedRoot) || screen_.Reachable("Skip", kInterstitialRoot) || screen_.HasRoot(kPrivacyRoot) ||
+        screen_.Reachable("Claim") || screen_.Reachable("Continue"))
+        return ActOnShellScreens();
+    const bool acted = errand_->Step(screen_, gestures_, now);
+    nextActionAt_ = now + (acted ? config_.actionGapSeconds : kLookSeconds);
+    if (acted) Trace(gestures_.last());
+    if (errand_->done()) {
+        std::fprintf(config_.out, "%s\n", errand_->Report().c_str());
+        std::fflush(config_.out);
+        lastLevelAt_ = now;
+    }
+    return acted;
+}
+
 bool Autoplay::Press(const Target& target) {
     const float now = eng::Time::unscaledTime();
     // The same press on a screen that has not changed since: give it time to work (a
@@ -236,6 +267,7 @@ bool Autoplay::Press(const Target& target) {
     gestures_.Tap(target.point);
     gestures_.Describe("tap " + target.path);
     Trace(gestures_.last());
+    samePresses_ = target.path == lastPath_ ? samePresses_ + 1 : 1;
     lastPath_ = target.path;
     lastActionAt_ = now;
     nextActionAt_ = now + config_.actionGapSeconds;
@@ -254,8 +286,14 @@ bool Autoplay::ActOnShellScreens() {
         if (const Target* decline = screen_.Reachable("Decline", kPrivacyRoot)) return Press(*decline);
         return true;
     }
-    for (std::string_view name : kForward)
-        if (const Target* t = screen_.Reachable(name)) return Press(*t);
+    for (std::string_view name : kForward) {
+        const Target* t = screen_.Reachable(name);
+        if (!t) continue;
+        if (t->path == lastPath_ && samePresses_ >= kStalePresses &&
+            eng::Time::unscaledTime() - lastActionAt_ >= config_.retrySeconds)
+            continue;
+        return Press(*t);
+    }
     return false;
 }
 
@@ -316,6 +354,7 @@ bool Autoplay::Fallback() {
         gestures_.Describe("hold " + best->path);
     }
     Trace(gestures_.last());
+    samePresses_ = best->path == lastPath_ ? samePresses_ + 1 : 1;
     lastPath_ = best->path;
     lastActionAt_ = now;
     nextActionAt_ = now + config_.actionGapSeconds;
