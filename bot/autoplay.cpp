@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "bot/bot.h"
+#include "bot/reward_errands.h"
 #include "bot/shop_errand.h"
 #include "game/flow.h"
 #include "game/order_manager.h"
@@ -29,8 +30,12 @@ constexpr std::array<std::string_view, 9> kNeverPress = {"Settings", "Customize"
                                                           "Gallery",  "LeaveGame", "Quit", "Back"};
 
 // Buttons that move a shell screen or popup forward, in the order the bot prefers them:
-// a confirmation the bot did not ask for is cancelled rather than confirmed.
-constexpr std::array<std::string_view, 5> kForward = {"Continue", "Claim", "Cancel", "OK", "Close"};
+// a confirmation the bot did not ask for is cancelled rather than confirmed. "NoThanks"
+// comes last: it is how a player leaves a video claim when no video plays.
+constexpr std::array<std::string_view, 6> kForward = {"Continue", "Claim", "Cancel", "OK", "Close", "NoThanks"};
+// Presses of one button on a screen that never changed before the bot tries the next one
+// (a video claim with no video to show answers nothing).
+constexpr int kStalePresses = 3;
 
 // Roots of the ads SDK's overlays.
 constexpr std::string_view kRewardedRoot = "AdsRewardedVideo";
@@ -94,6 +99,8 @@ std::string ToJson(const LevelReport& r) {
 Autoplay::Autoplay(AutoplayConfig config, eng::InputSource* pump)
     : config_(config), input_(pump), gestures_(input_.script(), config.holdFrames), skills_(DefaultSkills()) {
     if (!config_.trace && std::getenv("GLACIMEL_BOT_TRACE")) config_.trace = config_.err;
+    firstSkills_.push_back(MakeRevealErrand(config_.ads));
+    if (config_.claimRewards) firstSkills_.push_back(MakeRewardErrands());
     if (std::getenv("GLACIMEL_BOT_SHOP")) config_.shop = true;
     if (config_.shop) errand_ = std::make_unique<ShopErrand>();
 }
@@ -207,6 +214,7 @@ bool Autoplay::Decide() {
         lastScreen_ = screen_.signature();
         screenChangedAt_ = now;
         lastPath_.clear();
+        samePresses_ = 0;
     }
     // Let a new screen settle: controls ignore presses for a moment after a transition.
     if (now - screenChangedAt_ < config_.settleSeconds) {
@@ -214,23 +222,24 @@ bool Autoplay::Decide() {
         return false;
     }
 
-    bool acted = ActOnShellScreens() || ActOnMenu();
-    if (!acted) {
-        for (auto& skill : skills_) {
-            if (skill->Act(screen_, gestures_)) {
-                Trace(std::string(skill->Name()) + ": " + gestures_.last());
-                acted = true;
-                lastActionAt_ = now;
-                nextActionAt_ = now + config_.actionGapSeconds;
-                break;
-            }
-        }
-    }
+    bool acted = AskSkills(firstSkills_) || ActOnShellScreens() || ActOnMenu() || AskSkills(skills_);
     if (!acted) acted = Fallback();
     // Looking is not free (a walk over the world and raycasts): a few times a second
     // is enough while there is nothing to do.
     if (!acted) nextActionAt_ = now + kLookSeconds;
     return acted;
+}
+
+bool Autoplay::AskSkills(std::vector<std::unique_ptr<StageSkill>>& skills) {
+    for (auto& skill : skills) {
+        if (!skill->Act(screen_, gestures_)) continue;
+        Trace(std::string(skill->Name()) + ": " + gestures_.last());
+        const float now = eng::Time::unscaledTime();
+        lastActionAt_ = now;
+        nextActionAt_ = now + config_.actionGapSeconds;
+        return true;
+    }
+    return false;
 }
 
 bool Autoplay::Shop() {
@@ -262,6 +271,7 @@ bool Autoplay::Press(const Target& target) {
     gestures_.Tap(target.point);
     gestures_.Describe("tap " + target.path);
     Trace(gestures_.last());
+    samePresses_ = target.path == lastPath_ ? samePresses_ + 1 : 1;
     lastPath_ = target.path;
     lastActionAt_ = now;
     nextActionAt_ = now + config_.actionGapSeconds;
@@ -280,12 +290,14 @@ bool Autoplay::ActOnShellScreens() {
         if (const Target* decline = screen_.Reachable("Decline", kPrivacyRoot)) return Press(*decline);
         return true;
     }
-    // A reward claimed with a video that never plays (no ads, or closed ones): a player
-    // gives up on it with "No thanks" instead of tapping Claim for ever.
-    if (config_.ads != AdsPolicy::Watch)
-        if (const Target* no = screen_.Reachable("NoThanks")) return Press(*no);
-    for (std::string_view name : kForward)
-        if (const Target* t = screen_.Reachable(name)) return Press(*t);
+    for (std::string_view name : kForward) {
+        const Target* t = screen_.Reachable(name);
+        if (!t) continue;
+        if (t->path == lastPath_ && samePresses_ >= kStalePresses &&
+            eng::Time::unscaledTime() - lastActionAt_ >= config_.retrySeconds)
+            continue;
+        return Press(*t);
+    }
     return false;
 }
 
@@ -346,6 +358,7 @@ bool Autoplay::Fallback() {
         gestures_.Describe("hold " + best->path);
     }
     Trace(gestures_.last());
+    samePresses_ = best->path == lastPath_ ? samePresses_ + 1 : 1;
     lastPath_ = best->path;
     lastActionAt_ = now;
     nextActionAt_ = now + config_.actionGapSeconds;
