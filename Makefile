@@ -1,8 +1,10 @@
 # Front door. `make play` and `make test` set up a fresh Debian machine themselves.
 BUILD ?= build
 JOBS  ?= $(shell nproc)
+FUZZ_BUILD   ?= build-fuzz
+FUZZ_SECONDS ?= 60
 
-.PHONY: deps build play test bench install clean
+.PHONY: deps build play test bench soak-physics fuzz fuzz-build install clean
 
 deps:
 	@scripts/install-deps
@@ -14,11 +16,24 @@ build: deps
 play: build
 	$(BUILD)/glacimel
 
-test: build
+test: build fuzz-build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
+	@scripts/run-fuzz $(FUZZ_BUILD) 5
+
+# libFuzzer targets (fuzz/), built with clang in their own build directory.
+fuzz-build: deps
+	@cmake -S fuzz -B $(FUZZ_BUILD) -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS)
+
+fuzz: fuzz-build
+	@scripts/run-fuzz $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 bench: build
 	$(BUILD)/bench/glacimel_bench $(BENCH_ARGS)
+
+# 10,000 candies through the candy stage into every bottle, headless (a few minutes).
+soak-physics: build
+	GLACIMEL_SOAK_CANDIES=10000 $(BUILD)/tests/test_game --gtest_filter='PhysicsSoak.*'
 
 # PREFIX=/usr/local by default; DESTDIR stages the files for packaging.
 PREFIX ?= /usr/local
@@ -26,4 +41,4 @@ install: build
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix $(PREFIX)
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(FUZZ_BUILD)

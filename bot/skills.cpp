@@ -2,6 +2,7 @@
 // until then a stage is a title card that finishes on a tap.
 #include "bot/bot.h"
 #include "bot/ending_skill.h"
+#include "bot/making_skills.h"
 
 namespace glacimel::bot {
 
@@ -24,6 +25,7 @@ public:
 
 std::vector<std::unique_ptr<StageSkill>> DefaultSkills() {
     std::vector<std::unique_ptr<StageSkill>> skills;
+    AddMakingSkills(skills);
     skills.push_back(MakeEndingSkill());
     skills.push_back(std::make_unique<StageCardSkill>());
     return skills;

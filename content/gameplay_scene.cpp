@@ -8,6 +8,7 @@
 #include "content/level_dressing.h"
 #include "content/meta_screens.h"
 #include "content/scenes.h"
+#include "content/squeeze_set.h"
 #include "content/ui_kit.h"
 #include "effects/particle_helpers.h"
 #include "engine/anim/anim.h"
@@ -38,7 +39,6 @@ const StageCard kStages[] = {
     {"ShakeStage", "", "Tap to shake", Color::FromHex("#C9F2E1")},
     {"StencilStage", "DECORATE IT!", "Tap to paint", Color::FromHex("#E3D7FF")},
     {"FreezeStage", "", "Tap to freeze", Color::FromHex("#D6F4FF")},
-    {"SqueezeStage", "SQUEEZE IT!", "Tap to squeeze", Color::FromHex("#FFE0CC")},
 };
 
 // The banner's resting places (anchored to the top centre): under the stage and progress
@@ -133,7 +133,7 @@ void BuildGameplay(Scene) {
     root->AddComponent<StandInShake>()->card = cards[3];
     root->AddComponent<StandInStencil>()->card = cards[4];
     root->AddComponent<StandInFreeze>()->card = cards[5];
-    GameObject::Create("Squeeze", root->transform())->AddComponent<StandInSqueeze>()->card = cards[6];
+    BuildSqueezeSet(root->transform());
 
     // Over the cards: the tutorial note (first levels) and the title banner. Neither takes taps.
     auto* tutorial = Kit::MakePanel("Tutorial", canvas->transform(), {0.5f, 0.0f}, {0.0f, 290.0f}, {760.0f, 110.0f},

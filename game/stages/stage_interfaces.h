@@ -19,6 +19,8 @@
 // BottleStage::GetSelected(); it may be null while no bottle object exists.
 #pragma once
 
+#include <map>
+#include <string>
 #include <vector>
 
 #include "engine/core/core.h"
@@ -47,12 +49,18 @@ public:
     virtual std::vector<eng::Ref<eng::GameObject>> GetCandies() const = 0;
     // Ends the drop trigger, so later arrivals are not counted (0.5 s after the stage).
     virtual void KillTrigger() = 0;
+    // The candies counted per kind (id → count) and the extras awarded; kept until the
+    // next Show, for the squeeze's scoring.
+    virtual std::map<std::string, int> GetStats() const { return {}; }
+    virtual int GetExtra() const { return 0; }
 };
 
 class SyrupStage : public eng::Behaviour {
 public:
     virtual void Show(BottleItem* bottle) = 0;
     virtual void Hide() = 0;
+    // The syrups poured (id → particle count); kept until the next Show.
+    virtual std::map<std::string, int> GetStats() const { return {}; }
 };
 
 class ShakeStage : public eng::Behaviour {

@@ -1,12 +1,6 @@
 #include "game/stages/stand_in_stage.h"
 
-#include "template/screens/result_ui.h"
-
-#include "game/flow.h"
 #include "game/game_manager.h"
-#include "services/analytics/analytics_handler.h"
-#include "services/crash/crash_report_controller.h"
-#include "services/outside_services.h"
 
 namespace Tessary::HyperCasual::Glacimel {
 
@@ -112,34 +106,5 @@ void StandInFreeze::Awake() {
 }
 void StandInFreeze::Show(BottleItem*, const StencilData*) { card.Show(); }
 void StandInFreeze::Hide() { card.Hide(); }
-
-void StandInSqueeze::Awake() {
-    card.OnTap(this, [this] { _NextLevel(); });
-}
-void StandInSqueeze::Show(BottleItem*, const std::vector<eng::Ref<eng::Transform>>&) { card.Show(); }
-void StandInSqueeze::Hide() { card.Hide(); }
-
-// Reports the squeeze as the last mini level, then ends the level as won.
-void StandInSqueeze::_NextLevel() {
-    Hide();
-    if (Analytics::AnalyticsHandler::IsOn()) {
-        const int missionId = Flow::AnalyticsLevel();
-        nlohmann::ordered_json params = nlohmann::ordered_json::object();
-        params["missionID"] = missionId;
-        params["miniMissionID"] = _miniId + 1;
-        params["miniMissionName"] = "Squeeze";
-        Services::OutsideServices::Publisher().LogEvent(sdk::kGameEventTargets, "miniLevelCompleted", params, false, false);
-        CrashReportController::Send("Squeeze:: _NextLevel: miniLevelCompleted",
-                                    {{"missionID", std::to_string(missionId)},
-                                     {"miniMissionID", std::to_string(_miniId + 1)},
-                                     {"miniMissionName", "Squeeze"}});
-    }
-    ++_miniId;
-    if (auto* flow = eng::FindObjectOfType<Flow>()) {
-        // Until the real squeeze scores the bottle, a stand-in level is a three-star win.
-        if (auto* result = flow->GetResultUI()) result->SetScore(3.0f);
-        flow->GoToGameOver(true, 0, reward);
-    }
-}
 
 } // namespace Tessary::HyperCasual::Glacimel

@@ -3,12 +3,12 @@
 // controller derives from the same interface, so only the scene changes).
 //
 //   StandInCard     the card: a full-screen panel and a tap area over it
-//   StandInBottle … StandInSqueeze   one per stage interface of stage_interfaces.h
+//   StandInBottle … StandInFreeze    one per stage interface of stage_interfaces.h up to the
+//                                    freeze (the squeeze is the real stage)
 //
 // Each reports to the stage sequencer as the real stage would: the candy, syrup, shake and
 // freeze cards close the title banner when tapped; the stencil card asks for the freeze
-// camera when shown; the freeze card marks the freezing done before it finishes; the
-// squeeze card reports the last mini level and ends the level as won.
+// camera when shown; the freeze card marks the freezing done before it finishes.
 #pragma once
 
 #include <functional>
@@ -96,22 +96,5 @@ protected:
     void Awake() override;
 };
 
-class StandInSqueeze : public SqueezeStage {
-public:
-    StandInCard card;
-    int reward = 40; // coins of the won level
-
-    void Show(BottleItem* bottle, const std::vector<eng::Ref<eng::Transform>>& keep) override;
-    void Hide() override;
-    void SetMiniId(int miniId) override { _miniId = miniId; }
-    int miniId() const { return _miniId; }
-
-protected:
-    void Awake() override;
-
-private:
-    void _NextLevel();
-    int _miniId = 0;
-};
 
 } // namespace Tessary::HyperCasual::Glacimel

@@ -1,5 +1,5 @@
 // The authored gameplay scene in the whole game: the first level of an installation
-// played through its stage cards by tapping, as a player would.
+// played through its stage cards by tapping and its squeeze by holding, as a player would.
 #include <string>
 #include <vector>
 
@@ -19,7 +19,7 @@ protected:
     std::string ShowingCard() {
         std::string found;
         for (const char* card : {"BottleStageCard", "CandyStageCard", "SyrupStageCard", "ShakeStageCard", "StencilStageCard",
-                                 "FreezeStageCard", "SqueezeStageCard"})
+                                 "FreezeStageCard"})
             if (Showing(card)) {
                 if (!found.empty()) return "";
                 found = card;
@@ -30,7 +30,7 @@ protected:
 
 } // namespace
 
-TEST_F(SequencerScene, TheFirstLevelPlaysThroughItsSevenCardsToTheResult) {
+TEST_F(SequencerScene, TheFirstLevelPlaysThroughItsCardsAndTheSqueezeToTheResult) {
     Launch();
     auto* gm = eng::FindObjectOfType<Glacimel::GameManager>();
     ASSERT_NE(gm, nullptr);
@@ -43,7 +43,7 @@ TEST_F(SequencerScene, TheFirstLevelPlaysThroughItsSevenCardsToTheResult) {
     EXPECT_TRUE(Showing("Tutorial")) << "level 1";
 
     const std::vector<std::string> cards = {"BottleStageCard", "CandyStageCard",  "SyrupStageCard", "ShakeStageCard",
-                                            "StencilStageCard", "FreezeStageCard", "SqueezeStageCard"};
+                                            "StencilStageCard", "FreezeStageCard"};
     for (size_t i = 0; i < cards.size(); ++i) {
         ASSERT_EQ(ShowingCard(), cards[i]) << "stage " << i;
         ASSERT_TRUE(Tap("Tap", 40)) << cards[i];
@@ -55,6 +55,12 @@ TEST_F(SequencerScene, TheFirstLevelPlaysThroughItsSevenCardsToTheResult) {
         }
     }
     EXPECT_EQ(ShowingCard(), "");
+    // The squeeze: the cap pops, then holding the screen pushes the rope out.
+    ASSERT_TRUE(eng::Engine::RunUntil([this] { return Showing("SqueezeArea"); }, 120));
+    input.Down({270.0f, 480.0f});
+    eng::Engine::RunFrames(240);
+    input.Up({270.0f, 480.0f});
+    eng::Engine::RunFrames(150);
     EXPECT_FALSE(flow->InGame()) << "the squeeze ended the level";
     EXPECT_EQ(eng::PlayerPrefs::GetInt("FirstRunFlag"), 0);
     const auto completed = publisher().Named("miniLevelCompleted");
