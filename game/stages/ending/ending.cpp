@@ -163,6 +163,7 @@ void Ending::Flash() {
 }
 
 void Ending::Release() {
+    eng::Debug::Log(std::string("Ending:: Release: ") + (_puke ? "PukeShot" : "TakeShot"));
     if (_animator) {
         _animator->SetBool(_puke ? Key_PukeShot : Key_TakeShot, true);
         _animator->speed = 1.0f;
