@@ -1,5 +1,6 @@
 // The authored gameplay scene in the whole game: the first level of an installation
-// played through its stage cards by tapping and its squeeze by holding, as a player would.
+// played through its stage cards by tapping, its freezer and squeeze by holding, as a player
+// would.
 #include <string>
 #include <vector>
 
@@ -18,8 +19,7 @@ protected:
     // The name of the stage card showing, or "" when none or several.
     std::string ShowingCard() {
         std::string found;
-        for (const char* card : {"BottleStageCard", "CandyStageCard", "SyrupStageCard", "ShakeStageCard", "StencilStageCard",
-                                 "FreezeStageCard"})
+        for (const char* card : {"BottleStageCard", "CandyStageCard", "SyrupStageCard", "ShakeStageCard", "StencilStageCard"})
             if (Showing(card)) {
                 if (!found.empty()) return "";
                 found = card;
@@ -43,7 +43,7 @@ TEST_F(SequencerScene, TheFirstLevelPlaysThroughItsCardsAndTheSqueezeToTheResult
     EXPECT_TRUE(Showing("Tutorial")) << "level 1";
 
     const std::vector<std::string> cards = {"BottleStageCard", "CandyStageCard",  "SyrupStageCard", "ShakeStageCard",
-                                            "StencilStageCard", "FreezeStageCard"};
+                                            "StencilStageCard"};
     for (size_t i = 0; i < cards.size(); ++i) {
         ASSERT_EQ(ShowingCard(), cards[i]) << "stage " << i;
         ASSERT_TRUE(Tap("Tap", 40)) << cards[i];
@@ -55,8 +55,13 @@ TEST_F(SequencerScene, TheFirstLevelPlaysThroughItsCardsAndTheSqueezeToTheResult
         }
     }
     EXPECT_EQ(ShowingCard(), "");
+    // The freezer: the bottle goes in, then holding the screen fills the clock.
+    ASSERT_TRUE(eng::Engine::RunUntil([this] { return Showing("FreezeArea"); }, 240));
+    input.Down({270.0f, 480.0f});
+    eng::Engine::RunFrames(70);
+    input.Up({270.0f, 480.0f});
     // The squeeze: the cap pops, then holding the screen pushes the rope out.
-    ASSERT_TRUE(eng::Engine::RunUntil([this] { return Showing("SqueezeArea"); }, 120));
+    ASSERT_TRUE(eng::Engine::RunUntil([this] { return Showing("SqueezeArea"); }, 240));
     input.Down({270.0f, 480.0f});
     eng::Engine::RunFrames(240);
     input.Up({270.0f, 480.0f});
