@@ -4,7 +4,7 @@ JOBS  ?= $(shell nproc)
 FUZZ_BUILD   ?= build-fuzz
 FUZZ_SECONDS ?= 60
 
-.PHONY: deps build play test bench fuzz fuzz-build install clean
+.PHONY: deps build play test bench soak-physics fuzz fuzz-build install clean
 
 deps:
 	@scripts/install-deps
@@ -30,6 +30,10 @@ fuzz: fuzz-build
 
 bench: build
 	$(BUILD)/bench/glacimel_bench $(BENCH_ARGS)
+
+# 10,000 candies through the candy stage into every bottle, headless (a few minutes).
+soak-physics: build
+	GLACIMEL_SOAK_CANDIES=10000 $(BUILD)/tests/test_game --gtest_filter='PhysicsSoak.*'
 
 # PREFIX=/usr/local by default; DESTDIR stages the files for packaging.
 PREFIX ?= /usr/local

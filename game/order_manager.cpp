@@ -9,7 +9,7 @@
 #include "game/data/data.h"
 #include "game/flow.h"
 #include "game/order/hint_ui.h"
-#include "game/stages/candy_select.h"
+#include "game/stages/candy/candy_select.h"
 #include "services/ads/zelto_manager.h"
 #include "template/save/save_data.h"
 

@@ -56,7 +56,8 @@ public:
         if (onShow) onShow();
         return result;
     }
-    Glacimel::BottleItem* GetSelected() const override { return nullptr; }
+    Glacimel::BottleItem* GetSelected() const override { return selected.get(); }
+    eng::Ref<Glacimel::BottleItem> selected; // what the stage placed (none by default)
 };
 
 class FakeCandies : public Recording<Glacimel::CandyStage> {

@@ -1,0 +1,21 @@
+// The shake stage as authored in the gameplay scene: the controller and its hint.
+#include "content/stages/choice_panel_kit.h"
+#include "content/stages/physics_stages.h"
+#include "content/ui_kit.h"
+#include "game/stages/shake/shake.h"
+
+namespace Tessary::Content::Stages {
+
+using namespace eng;
+using HyperCasual::Glacimel::Shake;
+
+Shake* BuildShakeStage(GameObject* root, Transform* canvas) {
+    auto* stage = root->AddComponent<Shake>();
+    auto* screen = Kit::MakeFill("ShakeScreen", canvas);
+    stage->_shakeTutorial = MakeFingerHint("ShakeHint", screen, "Drag fast to shake!", {0.5f, 0.0f}, {0.0f, 420.0f});
+    // The wiggle of the kept candies, sized for bottles a hand tall.
+    stage->_wiggleScale = 0.2f;
+    return stage;
+}
+
+} // namespace Tessary::Content::Stages

@@ -1,0 +1,62 @@
+#include "game/stages/common/choice_item.h"
+
+#include "game/ui/notice_popup.h"
+#include "services/ads/zelto_manager.h"
+#include "template/save/save_data.h"
+
+namespace Tessary::HyperCasual::Glacimel {
+
+void ChoiceItem::Awake() {
+    if (_button) {
+        eng::Ref<ChoiceItem> self(this);
+        _button->onClick.Add([self] {
+            if (self) self->Click();
+        });
+    }
+}
+
+void ChoiceItem::SetupCommon(const std::string& id) {
+    _id = id;
+    gameObject()->SetName(id);
+    gameObject()->SetActive(true);
+    if (_lock) _lock->SetActive(false);
+    if (_ads) _ads->SetActive(false);
+    if (_background) _background->SetActive(false);
+}
+
+void ChoiceItem::Lock() {
+    if (_lock) _lock->SetActive(true);
+    if (_ads) _ads->SetActive(false);
+}
+
+void ChoiceItem::ShowVideo(const std::string& location) {
+    if (ZeltoManager* ads = ZeltoManager::Instance()) ads->RvImpressionEvent(location);
+    if (_lock) _lock->SetActive(false);
+    if (_ads) _ads->SetActive(true);
+}
+
+void ChoiceItem::SetSelected(bool isSelected) {
+    if (_background) _background->SetActive(isSelected);
+}
+
+void ChoiceItem::AskVideo(const std::string& cls, const std::string& location) {
+    eng::Debug::Log("#### " + cls + ":: Click: ShowRewardVideo location: " + location);
+    ZeltoManager* ads = ZeltoManager::Instance();
+    if (!ads) return;
+    eng::Ref<ChoiceItem> self(this);
+    ads->ShowRewardVideo(location, [self](bool watched) {
+        if (self) self->_WatchAdForIt(watched);
+    });
+}
+
+void ChoiceItem::_WatchAdForIt(bool watched) {
+    if (!watched) {
+        NoticePopup::ShowKeepPlaying();
+        return;
+    }
+    if (Items::GetItems(_id) <= 0) Items::AddItems(_id, 1, "RV");
+    if (_ads) _ads->SetActive(false);
+    Click();
+}
+
+} // namespace Tessary::HyperCasual::Glacimel

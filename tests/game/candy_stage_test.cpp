@@ -1,0 +1,226 @@
+// The candy stage: skipping, the list and its amounts, the drop rhythm, counting through
+// the trigger up to 35 and no further, the progress bar, releasing, switching kinds mid
+// fall, set pieces, extras, and what Hide leaves in the bottle.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "candy_fixture.h"
+#include "game/stages/candy/height_check.h"
+#include "services/audio/audio_manager.h"
+
+using namespace candy_testing;
+using namespace eng;
+
+namespace {
+
+class CandyStageTest : public CandyWorld {
+protected:
+    // The order asks for `amount` bears.
+    static void OrderBears(int amount) {
+        Glacimel::OrderManager::Order = {};
+        Glacimel::CandyOrderData c;
+        c.Candy = *Glacimel::Data::FindCandy("candies.bear");
+        c.Amount = amount;
+        Glacimel::OrderManager::Order.Candies.push_back(c);
+    }
+    int Stat(const std::string& id) const {
+        const std::map<std::string, int> stats = stage->GetStats();
+        const auto it = stats.find(id);
+        return it == stats.end() ? 0 : it->second;
+    }
+    // A candy dropped by hand into the counting path (no physics wait).
+    GameObject* Candy(const char* id = "candies.bear") { return Prefabs::Instantiate(id); }
+};
+
+} // namespace
+
+TEST_F(CandyStageTest, SkippedQuietlyOnLevelOneAndOnBonusLevels) {
+    for (bool bonus : {false, true}) {
+        SetLevel(bonus ? 5 : 1);
+        if (bonus) MakeBonus();
+        BuildStage();
+        EXPECT_FALSE(stage->Show());
+        EXPECT_NE(gm->running(), Glacimel::GameManager::Stage::Candies) << "reported at once";
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(CandyStageTest, HoldingDropsACandyEveryCooldownThroughTheMouthUntilThirtyFive) {
+    Own("candies.bear");
+    BuildStage();
+    ASSERT_TRUE(ShowStage());
+    stage->Select("candies.bear");
+    ASSERT_NE(stage->Preview(), nullptr);
+    input.Down(PreviewPoint());
+    Engine::RunFrames(60); // 1 s
+    EXPECT_NEAR(stage->DroppedCount(), 4, 1) << "one drop each 0.3 s";
+    Engine::RunUntil([&] { return stage->CountedCount() >= 35 || stage->DroppedCount() > 80; }, 60 * 40);
+    input.Up(PreviewPoint());
+    EXPECT_EQ(stage->CountedCount(), 35);
+    EXPECT_TRUE(stage->Leaving()) << "the 35th ends it at once";
+    EXPECT_EQ(stage->GetStats().at("candies.bear"), 35);
+    EXPECT_FLOAT_EQ(fill->fillAmount(), 1.0f);
+    // Every counted candy lies inside the glass.
+    auto* walls = bottleItem->GetComponent<Glacimel::BottleColliders>();
+    ASSERT_NE(walls, nullptr);
+    Engine::RunFrames(120);
+    for (const Ref<GameObject>& c : stage->GetCandies()) EXPECT_TRUE(walls->Holds(c->transform()->position(), 0.02f));
+    Engine::RunFrames(30);
+    EXPECT_NE(gm->running(), Glacimel::GameManager::Stage::Candies) << "reported after sliding out";
+}
+
+TEST_F(CandyStageTest, CountsToThirtyFiveThenRefusesProgressIsCountOverThirtyFour) {
+    Own("candies.bear");
+    BuildStage();
+    ASSERT_TRUE(ShowStage());
+    stage->Select("candies.bear");
+    for (int i = 0; i < 34; ++i) ASSERT_TRUE(stage->In(Candy()));
+    EXPECT_FLOAT_EQ(fill->fillAmount(), 1.0f) << "34 ÷ 34 shows full";
+    stage->In(Candy());
+    EXPECT_TRUE(stage->Leaving());
+    GameObject* late = Candy();
+    EXPECT_FALSE(stage->In(late));
+    EXPECT_EQ(stage->CountedCount(), 35);
+}
+
+TEST_F(CandyStageTest, ProgressFollowsTheCount) {
+    Own("candies.bear");
+    BuildStage();
+    ASSERT_TRUE(ShowStage());
+    stage->Select("candies.bear");
+    for (int i = 0; i < 17; ++i) stage->In(Candy());
+    EXPECT_NEAR(fill->fillAmount(), 17.0f / 34.0f, 1e-5f);
+    GameObject* again = stage->GetCandies().front().get();
+    EXPECT_FALSE(stage->In(again)) << "a counted candy never counts twice";
+}
+
+TEST_F(CandyStageTest, ReleasingNeverEndsTheStageBeforeThirtyFive) {
+    Own("candies.bear");
+    BuildStage();
+    ASSERT_TRUE(ShowStage());
+    stage->Select("candies.bear");
+    for (int i = 0; i < 34; ++i) stage->In(Candy());
+    Engine::RunFrames(60 * 4); // finger up well past the finish time
+    EXPECT_FALSE(stage->Leaving());
+    EXPECT_EQ(gm->running(), Glacimel::GameManager::Stage::Candies);
+}
+
+TEST_F(CandyStageTest, ASwitchOfKindCountsFallingCandiesAsTheNewKind) {
+    Own("candies.bear");
+    Own("candies.star");
+    BuildStage();
+    ASSERT_TRUE(ShowStage());
+    stage->Select("candies.bear");
+    Hold(0.65f); // three bears dropped, the last ones still falling
+    const int dropped = stage->DroppedCount();
+    const int landed = stage->CountedCount();
+    ASSERT_LT(landed, dropped);
+    stage->Select("candies.star");
+    Engine::RunFrames(120);
+    EXPECT_EQ(stage->CountedCount(), dropped);
+    EXPECT_EQ(Stat("candies.bear"), landed);
+    EXPECT_EQ(Stat("candies.star"), dropped - landed) << "the bears in the air count as stars";
+}
+
+TEST_F(CandyStageTest, EntriesCountTheOrderedAmountDown) {
+    Own("candies.bear");
+    OrderBears(2);
+    BuildStage();
+    ASSERT_TRUE(ShowStage());
+    CandyUIItem* bear = Entry("candies.bear");
+    ASSERT_NE(bear, nullptr);
+    EXPECT_EQ(bear->_amount->text(), "2");
+    stage->Select("candies.bear");
+    stage->In(Candy());
+    EXPECT_EQ(bear->_amount->text(), "1");
+    stage->In(Candy());
+    EXPECT_EQ(bear->_amount->text(), "");
+}
+
+TEST_F(CandyStageTest, UnknownOrEmptyIdsAreIgnored) {
+    BuildStage();
+    ASSERT_TRUE(ShowStage());
+    stage->Select("candies.nothing");
+    stage->Select("");
+    EXPECT_EQ(stage->Preview(), nullptr);
+    EXPECT_FALSE(stage->In(Candy())) << "no kind chosen: refused";
+}
+
+TEST_F(CandyStageTest, SetPieceTable) {
+    struct Case {
+        int level, headlessLevels;
+        bool special, headlessFlow;
+        int pieces, shown; // -2: any one of them
+    } cases[] = {
+        {3, 0, false, false, 2, 0},  {8, 0, false, false, 2, 1},  {8, 0, false, false, 1, -1},
+        {5, 2, false, false, 2, 0},  {3, 0, false, true, 2, -1},  {4, 0, false, false, 2, -1},
+        {4, 0, true, false, 2, -2},  {4, 0, true, false, 0, -1},  {12, 0, false, false, 0, -1},
+    };
+    for (const Case& c : cases) {
+        SetLevel(c.level);
+        PlayerPrefs::SetInt("HeadlessLevels", c.headlessLevels);
+        if (c.special) Glacimel::OrderManager::Prefab = PrefabRef("Special_Queen");
+        BuildStage();
+        flow->IsHeadless = c.headlessFlow;
+        stage->_specials.resize(static_cast<size_t>(c.pieces));
+        ASSERT_TRUE(stage->Show());
+        const int shown = stage->ShownSpecial();
+        if (c.shown == -2)
+            EXPECT_GE(shown, 0) << c.level;
+        else
+            EXPECT_EQ(shown, c.shown) << "level " << c.level << " headless levels " << c.headlessLevels;
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(CandyStageTest, ExtrasNeedADropAndCountEveryPass) {
+    Own("candies.bear");
+    BuildStage();
+    ASSERT_TRUE(ShowStage());
+    stage->Select("candies.bear");
+    GameObject* c = Candy();
+    EXPECT_FALSE(stage->Extra(c)) << "nothing dropped yet";
+    Hold(0.1f);
+    EXPECT_TRUE(stage->Extra(c));
+    EXPECT_TRUE(stage->Extra(c));
+    EXPECT_EQ(stage->GetExtra(), 2);
+}
+
+TEST_F(CandyStageTest, HideFreezesCountedCandiesAndDropsTheFallenOnes) {
+    Own("candies.bear");
+    BuildStage();
+    ASSERT_TRUE(ShowStage());
+    stage->Select("candies.bear");
+    Hold(1.0f);
+    Engine::RunFrames(90);
+    ASSERT_GT(stage->CountedCount(), 0);
+    GameObject* fallen = Candy();
+    fallen->transform()->SetPosition({5.0f, -3.0f, 0.0f});
+    stage->Hide();
+    Engine::Step();
+    for (const Ref<GameObject>& c : stage->GetCandies()) {
+        EXPECT_EQ(c->GetComponent<Rigidbody>(), nullptr);
+        EXPECT_EQ(c->GetComponent<Collider>(), nullptr);
+    }
+    EXPECT_EQ(stage->Preview(), nullptr);
+}
+
+TEST(HeightCheck, RemovesACandyRestingAboveTheMouthOnly) {
+    Engine::Init({});
+    auto* above = GameObject::Create("above");
+    above->transform()->SetPosition({0.0f, 2.0f, 0.0f});
+    above->AddComponent<Glacimel::HeightCheck>()->heightMax = 1.3f;
+    auto* below = GameObject::Create("below");
+    below->transform()->SetPosition({0.0f, 1.0f, 0.0f});
+    below->AddComponent<Glacimel::HeightCheck>()->heightMax = 1.3f;
+    Ref<GameObject> a(above), b(below);
+    Engine::RunFrames(60 * 3);
+    EXPECT_TRUE(a) << "3 s still is not enough";
+    Engine::RunFrames(70);
+    EXPECT_FALSE(a);
+    EXPECT_TRUE(b);
+    Engine::Shutdown();
+}
