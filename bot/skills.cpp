@@ -27,8 +27,10 @@ public:
 std::vector<std::unique_ptr<StageSkill>> DefaultSkills() {
     std::vector<std::unique_ptr<StageSkill>> skills;
     skills.push_back(MakeBottleSkill());
-    AddMakingSkills(skills);
+    skills.push_back(MakeSyrupSkill());
+    // Before the squeeze's hold: in the ending its press area still shows, but pulls count.
     skills.push_back(MakeEndingSkill());
+    AddMakingSkills(skills);
     skills.push_back(std::make_unique<StageCardSkill>());
     return skills;
 }
