@@ -83,10 +83,16 @@ TEST_F(SaveFaults, ADiskThatFillsDuringPlayLosesNothingOnceThereIsRoom) {
         GTEST_SKIP() << "no small disk to fill: " << why;
     Play(base / "control", [](int, Child&) {});
     std::string filler;
-    const std::string err = Play(dir, [&](int level, Child&) {
+    const std::string err = Play(dir, [&](int level, Child& game) {
         if (level == 3) filler = testing_support::FillDisk(dir.string());
-        if (level == 9) fs::remove(filler);
+        // Lines can arrive in a burst on a busy machine: free the space only once the
+        // game has met the full disk, so the fault is never skipped over.
+        if (level >= 9 && !filler.empty() && game.ErrSoFar().find("cannot save to") != std::string::npos) {
+            fs::remove(filler);
+            filler.clear();
+        }
     });
+    if (!filler.empty()) fs::remove(filler);
     EXPECT_NE(err.find("cannot save to"), std::string::npos) << "the disk never refused a write: " << err;
     EXPECT_EQ(Read(dir), Read(base / "control"));
 }
@@ -95,17 +101,20 @@ TEST_F(SaveFaults, AStoreLockedByAnotherProcessLosesNothingOnceTheLockIsGone) {
     const fs::path dir = base / "faulty";
     Play(base / "control", [](int, Child&) {});
     sqlite3* other = nullptr;
-    const std::string err = Play(dir, [&](int level, Child&) {
+    const std::string err = Play(dir, [&](int level, Child& game) {
         if (level == 3) {
             ASSERT_EQ(sqlite3_open((dir / "prefs.db").c_str(), &other), SQLITE_OK);
             sqlite3_busy_timeout(other, 5000); // the game may be mid-write at this moment
             ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
         }
-        if (level == 9) {
+        // As above: the lock goes only once the game has met it.
+        if (level >= 9 && other && game.ErrSoFar().find("cannot save to") != std::string::npos) {
             sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
             sqlite3_close(other);
+            other = nullptr;
         }
     });
+    if (other) sqlite3_close(other);
     EXPECT_NE(err.find("cannot save to"), std::string::npos) << "the lock never refused a write: " << err;
     EXPECT_EQ(Read(dir), Read(base / "control"));
 }
