@@ -175,6 +175,7 @@ void BuildShellInterface(Flow& flow) {
     auto* crownText = Kit::MakeRect("VipCaption", mainMenu, kTop, {0.0f, -325.0f}, {800.0f, 90.0f});
     Kit::MakeSceneText("Text", crownText, "A VIP is waiting!", 56.0f)->raycastTarget = false;
     flow._vip.emplace_back(crownText->gameObject());
+    BuildRewardPreview(vip->transform());
     flow._vip.emplace_back(vip->gameObject());
     auto* skip = Kit::MakeButton("SkipVip", mainMenu, "SKIP", kBottom, {0.0f, 465.0f}, {220.0f, 70.0f}, P::Locked, 40.0f);
     OnClick(skip, [](Flow& f) { f.SkipVIP(); });
