@@ -25,8 +25,9 @@ protected:
         Glacimel::OrderManager::Order.Candies.push_back(c);
     }
     int Stat(const std::string& id) const {
-        const auto it = stage->GetStats().find(id);
-        return it == stage->GetStats().end() ? 0 : it->second;
+        const std::map<std::string, int> stats = stage->GetStats();
+        const auto it = stats.find(id);
+        return it == stats.end() ? 0 : it->second;
     }
     // A candy dropped by hand into the counting path (no physics wait).
     GameObject* Candy(const char* id = "candies.bear") { return Prefabs::Instantiate(id); }

@@ -62,8 +62,8 @@ public:
     bool Extra(eng::GameObject* obj);
     void KillTrigger() override;
     std::vector<eng::Ref<eng::GameObject>> GetCandies() const override;
-    const std::map<std::string, int>& GetStats() const { return _stats; }
-    int GetExtra() const { return _extra; }
+    std::map<std::string, int> GetStats() const override { return _stats; }
+    int GetExtra() const override { return _extra; }
     void _Next();
     void _Next(bool quiet);
     void _Vibe();
