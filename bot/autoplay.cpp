@@ -86,6 +86,7 @@ std::string ToJson(const LevelReport& r) {
     j["coins"] = r.coins;
     // Hundredths are enough, and keep the line short.
     j["seconds"] = std::round(r.seconds * 100.0) / 100.0;
+    j["balance"] = r.balance;
     return j.dump();
 }
 
@@ -174,7 +175,8 @@ void Autoplay::BeginLevel() {
 void Autoplay::FinishLevel() {
     phase_ = Phase::Waiting;
     current_.kind = LevelKind(current_.customer, headless_);
-    current_.coins = Currency::Coins() - coinsAtStart_;
+    current_.balance = Currency::Coins();
+    current_.coins = current_.balance - coinsAtStart_;
     const std::string line = ToJson(current_);
     std::fprintf(config_.out, "%s\n", line.c_str());
     std::fflush(config_.out);

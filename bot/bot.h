@@ -174,9 +174,11 @@ struct LevelReport {
     int stars = 0;
     int coins = 0;           // coins gained from its start to leaving its result
     double seconds = 0.0;    // game seconds from its start to its result
+    int balance = 0;         // the coin balance once it ended
 };
 
-// {"level": n, "customer": name, "kind": k, "score": s, "stars": k, "coins": c, "seconds": t}
+// {"level": n, "customer": name, "kind": k, "score": s, "stars": k, "coins": c, "seconds": t,
+//  "balance": b}
 std::string ToJson(const LevelReport& report);
 
 // The kind of a level from its customer's name and whether it started without the intro:

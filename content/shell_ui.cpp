@@ -11,6 +11,7 @@
 #include "game/order/hint_ui.h"
 #include "game/ui/menu_buttons.h"
 #include "game/ui/notice_popup.h"
+#include "game/ui/save_notice.h"
 #include "gameplay/progress_bar.h"
 #include "gameplay/stage_bar.h"
 #include "services/ads/rv_status.h"
@@ -377,6 +378,7 @@ void BuildShellInterface(Flow& flow) {
         notice->_canvas = banner->gameObject()->AddComponent<ui::CanvasGroup>();
         notice->_canvas->blocksRaycasts = false;
         notice->_content = Kit::MakeText("Text", banner->transform(), "", 48.0f, Color::White());
+        banner->gameObject()->AddComponent<Glacimel::SaveNotice>();
     }
     // Closed until the flow opens them (the shell's OnInit initialises the screens later).
     for (GameObject* g : {flow._rewardUI->gameObject(), flow._rewardUIScreen->gameObject(), flow._resultUI->gameObject(),

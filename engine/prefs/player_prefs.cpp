@@ -54,5 +54,6 @@ bool PlayerPrefs::HasKey(std::string_view key) { return Current().HasKey(key); }
 bool PlayerPrefs::DeleteKey(std::string_view key) { return Current().DeleteKey(key); }
 bool PlayerPrefs::DeleteAll() { return Current().DeleteAll(); }
 void PlayerPrefs::Checkpoint() { Current().Checkpoint(); }
+bool PlayerPrefs::HasPendingWrites() { return Current().HasPendingWrites(); }
 
 } // namespace eng

@@ -19,8 +19,14 @@
 //   - A write replaces the key's value and type. It is visible to every later read; in the
 //     file store it has reached the operating system when it returns, so it survives a
 //     crash or SIGKILL of the process (not a power cut: synchronous=NORMAL).
-//   - Writes report false when the store could not take them; the reason goes to
-//     Debug::LogError and the previous value stays.
+//   - The value in memory is the truth while the game runs. A write the file cannot take now
+//     (a full disk, another process's lock) reports false and stays pending: reads see the
+//     new value at once, and the store retries off the caller's thread until the file takes
+//     it (HasPendingWrites says when that is still to come). A write that can never succeed
+//     (a value too big for the store) reports false, is logged, and the previous value stays.
+//   - Values read back are outside input: a number stored as text reads as that number, a
+//     number outside the 32-bit range reads clamped, anything else reads as the default with
+//     one warning per key; no read rewrites what is stored.
 //   - Texts are stored byte for byte as given (callers pass UTF-8).
 //   - Every method may be called from any thread.
 #pragma once
@@ -110,6 +116,8 @@ public:
     // Folds the write-ahead log into the database file where the store has one. Slow (ms):
     // call it at scene changes, never per frame. No-op elsewhere.
     virtual void Checkpoint() {}
+    // Whether some accepted writes have not reached the file yet. Cheap: callable per frame.
+    virtual bool HasPendingWrites() const { return false; }
 };
 
 // In-memory store; forgets everything when destroyed.
@@ -135,14 +143,18 @@ private:
 // How the file store keeps its write-ahead log short and how long a write may wait for a
 // lock. Checkpoints cost milliseconds (they fsync), so they never run inside a write.
 struct SqlitePrefsOptions {
-    // Checkpoint on a background thread with its own connection. Off: only Checkpoint() does.
+    // Checkpoint on a background thread with its own connection. Off: only Checkpoint() does
+    // (the thread still runs for pending writes).
     bool backgroundCheckpoints = true;
     // How often the background thread folds new writes into the database file. It also wakes
     // early after a burst of writes.
     std::chrono::milliseconds checkpointPeriod{1000};
-    // How long a write waits for another connection's lock (another process's checkpoint or
-    // recovery) before it fails. A stuck lock becomes a logged failure, not a frozen game.
-    std::chrono::milliseconds busyTimeout{2000};
+    // How long a write on the caller's thread waits for another connection's lock (the
+    // background checkpointer's, for the length of a small commit) before the write is kept
+    // pending instead. A lock held longer (another program) costs one frame this much, once.
+    std::chrono::milliseconds busyTimeout{250};
+    // How often writes the file could not take are tried again, on the background thread.
+    std::chrono::milliseconds retryPeriod{1000};
 };
 
 class SqlitePrefsStore;
@@ -180,7 +192,8 @@ public:
     // nothing is moved.
     [[nodiscard]] static PrefsOpenResult Open(const std::string& dataDir, SqlitePrefsOptions options = {});
 
-    // Stops the checkpoint thread and closes the database (which folds in the log).
+    // Stops the background thread, tries once more to write what is pending (logging what
+    // is lost if that fails too) and closes the database (which folds in the log).
     ~SqlitePrefsStore() override;
     SqlitePrefsStore(const SqlitePrefsStore&) = delete;
     SqlitePrefsStore& operator=(const SqlitePrefsStore&) = delete;
@@ -196,6 +209,7 @@ public:
     // Checkpoint on the calling thread, then starts the log over when it could fold all of
     // it. Takes milliseconds (fsyncs); does not wait for other processes' readers.
     void Checkpoint() override;
+    bool HasPendingWrites() const override;
 
     // Full path of the database file.
     const std::string& path() const;
@@ -212,7 +226,8 @@ class PlayerPrefs {
 public:
     // The integer under key, defaultValue when absent or a text.
     static std::int32_t GetInt(std::string_view key, std::int32_t defaultValue = 0);
-    // Stores an integer at once; false when the store failed (already logged).
+    // Stores an integer at once; false when it has not reached the file yet (kept pending,
+    // already logged) or could not be stored at all.
     static bool SetInt(std::string_view key, std::int32_t value);
     // The text under key, defaultValue when absent or an integer.
     static std::string GetString(std::string_view key, std::string_view defaultValue = "");
@@ -226,6 +241,8 @@ public:
     static bool DeleteAll();
     // Folds the file store's log into its database; for scene changes, not per frame.
     static void Checkpoint();
+    // Whether accepted writes still wait for the file (full disk, foreign lock); per frame is fine.
+    static bool HasPendingWrites();
 
     // Makes store the current one and destroys the previous; null installs a fresh memory
     // store. Call it while no other thread uses PlayerPrefs (at start, in test set-up).

@@ -8,8 +8,15 @@
 // (written, not fsynced): it survives a crash or kill of the process. Checkpoints (which
 // fsync) are switched off on the writing connection and run on a background thread with
 // its own connection, or when the engine calls Checkpoint() at a scene change.
+//
+// A write the file cannot take now (a full disk, another process's lock, an I/O error) is
+// not lost: the cache keeps the new value (it is the truth while the game runs) and the
+// write waits in `pending`. While anything is pending, later writes join it at once instead
+// of stalling the frame on a file that just failed; the background thread writes all of it
+// in one transaction every retryPeriod, and the store's close tries once more.
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <condition_variable>
@@ -22,6 +29,7 @@
 #include <vector>
 
 #include "engine/core/debug.h"
+#include "engine/prefs/detail/pending_writes.h"
 #include "engine/prefs/detail/prefs_files.h"
 #include "engine/prefs/detail/prefs_values.h"
 #include "engine/prefs/prefs.h"
@@ -74,6 +82,48 @@ bool BindText(sqlite3_stmt* s, int index, std::string_view text) {
 bool IsCorruption(int rc) {
     const int primary = rc & 0xff;
     return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_FORMAT;
+}
+
+// Result codes of a write that may succeed later, once space or the lock is back. Others
+// (a value too big, misuse) would fail the same way for ever.
+bool IsTransient(int rc) {
+    const int primary = rc & 0xff;
+    return primary != SQLITE_TOOBIG && primary != SQLITE_MISUSE && primary != SQLITE_RANGE &&
+           primary != SQLITE_CONSTRAINT && primary != SQLITE_MISMATCH;
+}
+
+// Runs sql (no rows); the result code.
+int Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+
+// Writes a batch of pending writes in one transaction on db. All or nothing; the result code.
+int WriteBatch(sqlite3* db, const detail::PendingWrites::Batch& batch) {
+    int rc = Exec(db, "BEGIN IMMEDIATE");
+    if (rc != SQLITE_OK) return rc;
+    sqlite3_stmt* raw = nullptr;
+    rc = sqlite3_prepare_v2(db,
+                            "INSERT INTO prefs(key, value) VALUES(?1, ?2) "
+                            "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+                            -1, &raw, nullptr);
+    Stmt set(raw);
+    raw = nullptr;
+    if (rc == SQLITE_OK) rc = sqlite3_prepare_v2(db, "DELETE FROM prefs WHERE key = ?1", -1, &raw, nullptr);
+    Stmt del(raw);
+    if (rc == SQLITE_OK && batch.deleteAll) rc = Exec(db, "DELETE FROM prefs");
+    for (std::size_t i = 0; rc == SQLITE_OK && i < batch.writes.size(); ++i) {
+        const auto& [key, value] = batch.writes[i];
+        sqlite3_stmt* st = value ? set.get() : del.get();
+        ResetOnExit reset(st);
+        bool bound = BindText(st, 1, key);
+        if (bound && value) {
+            bound = std::holds_alternative<std::int32_t>(*value)
+                        ? sqlite3_bind_int(st, 2, std::get<std::int32_t>(*value)) == SQLITE_OK
+                        : BindText(st, 2, std::get<std::string>(*value));
+        }
+        rc = !bound ? SQLITE_TOOBIG : sqlite3_step(st) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(db);
+    }
+    if (rc == SQLITE_OK) rc = Exec(db, "COMMIT");
+    if (rc != SQLITE_OK && !sqlite3_get_autocommit(db)) Exec(db, "ROLLBACK");
+    return rc;
 }
 
 // Column c of the current row as text, NULL as "".
@@ -244,11 +294,17 @@ Attempt OpenChecked(const std::string& path, std::chrono::milliseconds busyTimeo
     if (rc != SQLITE_OK) return FailRc(db, rc, "setting up");
     // No checkpoint inside a write: that is the background thread's job.
     sqlite3_wal_autocheckpoint(db, 0);
+    // Keep the -shm and (emptied) -wal files when the store closes: a later start on a disk
+    // that filled up meanwhile can then still read the store, which needs both.
+    int persist = 1;
+    sqlite3_file_control(db, "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
     // Fold in what a previous run left in the log, then pay the restarted log's header fsync
     // now, at start, instead of in the first SetInt.
     sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
     rc = RestartLog(db);
-    if (rc != SQLITE_OK) return FailRc(db, rc, "starting the log");
+    // On a full disk (or a locked file) the store still opens: writes wait until they fit.
+    if (rc != SQLITE_OK && !IsTransient(rc)) return FailRc(db, rc, "starting the log");
+    if (rc != SQLITE_OK) Debug::LogWarning("prefs: " + path + " is not writable right now: " + sqlite3_errmsg(db));
     // A healthy store folds its log in when it closes.
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     return Attempt{OpenStatus::Ok, db, {}};
@@ -274,6 +330,11 @@ struct SqlitePrefsStore::Impl {
     Stmt deleteAllStmt;
     std::map<std::string, Value, std::less<>> cache;
     mutable detail::MistypedReads mistyped;
+    // Writes the file has not taken yet; the cache already holds them. hasPending mirrors
+    // !pending.empty() for readers that must not take the mutex (the frame's notice).
+    detail::PendingWrites pending;
+    std::atomic<bool> hasPending{false};
+    bool retryWarned = false; // one log line per episode, not one a second
 
     // Background checkpointer. It owns its connection; stopping is guarded by wakeMutex.
     std::thread checkpointer;
@@ -293,6 +354,17 @@ struct SqlitePrefsStore::Impl {
             }
             wake.notify_one();
             checkpointer.join();
+        }
+        // The last chance for what is still pending: once more on the writing connection.
+        if (db && !pending.empty()) {
+            const std::size_t count = pending.size();
+            const int rc = WriteBatch(db, pending.Copy());
+            if (rc == SQLITE_OK) {
+                Debug::Log("prefs: saved the " + std::to_string(count) + " pending changes to " + path + " at close");
+            } else {
+                Debug::LogError("prefs: " + std::to_string(count) + " changes could not be saved to " + path +
+                                " before it closed: " + sqlite3_errstr(rc));
+            }
         }
         setStmt.reset();
         deleteStmt.reset();
@@ -346,8 +418,8 @@ struct SqlitePrefsStore::Impl {
         return done >= inLog;
     }
 
-    // Steps a bound write statement to completion; logs and answers false on failure.
-    bool StepWrite(sqlite3_stmt* s, std::string_view what, std::string_view key) {
+    // Steps a bound write statement to completion; the result code (SQLITE_DONE on success).
+    int StepWrite(sqlite3_stmt* s) {
         const int rc = sqlite3_step(s);
         if (rc == SQLITE_DONE) {
             NoteWrite();
@@ -355,11 +427,58 @@ struct SqlitePrefsStore::Impl {
                 sqlite3_reset(s);
                 CheckpointHere();
             }
-            return true;
+            return rc;
         }
-        Debug::LogError("prefs: " + std::string(what) + " '" + std::string(key) + "' in " + path +
-                        " failed: " + sqlite3_errmsg(db));
-        return false;
+        // A failed autocommit write normally rolls itself back; an I/O error may not.
+        if (!sqlite3_get_autocommit(db)) Exec(db, "ROLLBACK");
+        return sqlite3_extended_errcode(db);
+    }
+
+    // Whether the write recorded in `record` must wait in pending instead of going to the
+    // file now: while writes are pending (the file just failed; later ones join them so the
+    // order holds and no frame waits on it again), or when the write failed with rc for a
+    // reason that may pass. Logs the start of an episode. mutex held.
+    bool KeepPending(int rc, std::string_view what, std::string_view key) {
+        if (!pending.empty()) return true;
+        if (rc == SQLITE_DONE) return false;
+        if (!IsTransient(rc)) {
+            Debug::LogError("prefs: " + std::string(what) + " '" + std::string(key.substr(0, 64)) + "' in " + path +
+                            " failed: " + sqlite3_errmsg(db));
+            return false;
+        }
+        Debug::LogError("prefs: cannot save to " + path + " right now (" + std::string(what) + " '" +
+                        std::string(key.substr(0, 64)) + "': " + sqlite3_errmsg(db) +
+                        "); the changes are kept in memory and retried every second");
+        retryWarned = false;
+        return true;
+    }
+
+    // Marks the start or end of pending writes for hasPending; mutex held.
+    void NotePending() { hasPending.store(!pending.empty(), std::memory_order_release); }
+
+    // One attempt at writing everything pending, on the background connection own; the
+    // mutex is held only to copy and to settle, never while the file is written.
+    void RetryPending(sqlite3* own) {
+        detail::PendingWrites::Batch batch;
+        {
+            std::lock_guard lock(mutex);
+            if (pending.empty()) return;
+            batch = pending.Copy();
+        }
+        const int rc = WriteBatch(own, batch);
+        std::lock_guard lock(mutex);
+        if (rc != SQLITE_OK) {
+            if (!retryWarned) {
+                Debug::LogWarning("prefs: " + std::to_string(pending.size()) + " changes still wait for " + path +
+                                  ": " + sqlite3_errstr(rc));
+                retryWarned = true;
+            }
+            return;
+        }
+        writes.fetch_add(1, std::memory_order_relaxed); // the checkpointer has a log to fold
+        pending.Settle(batch);
+        NotePending();
+        if (pending.empty()) Debug::Log("prefs: the changes kept in memory are saved to " + path);
     }
 
     void LogBindFailure(std::string_view key) const {
@@ -394,25 +513,37 @@ struct SqlitePrefsStore::Impl {
         return false;
     }
 
-    // Stores value under key in the table, then in the cache; mutex held.
+    // Stores value under key in the table (or in pending), then in the cache; true when it
+    // reached the file now; mutex held.
     bool Set(std::string_view key, Value value) {
-        sqlite3_stmt* s = setStmt.get();
-        ResetOnExit reset(s);
-        const bool bound = std::holds_alternative<std::int32_t>(value)
-                               ? sqlite3_bind_int(s, 2, std::get<std::int32_t>(value)) == SQLITE_OK
-                               : BindText(s, 2, std::get<std::string>(value));
-        if (!BindText(s, 1, key) || !bound) {
-            LogBindFailure(key);
-            return false;
+        int rc = SQLITE_DONE;
+        if (pending.empty()) {
+            sqlite3_stmt* s = setStmt.get();
+            ResetOnExit reset(s);
+            const bool bound = std::holds_alternative<std::int32_t>(value)
+                                   ? sqlite3_bind_int(s, 2, std::get<std::int32_t>(value)) == SQLITE_OK
+                                   : BindText(s, 2, std::get<std::string>(value));
+            if (!BindText(s, 1, key) || !bound) {
+                LogBindFailure(key);
+                return false;
+            }
+            rc = StepWrite(s);
         }
-        if (!StepWrite(s, "storing", key)) return false;
+        const bool keep = KeepPending(rc, "storing", key);
+        if (rc != SQLITE_DONE && !keep) return false;
+        if (keep) {
+            pending.Set(key, std::holds_alternative<std::int32_t>(value)
+                                 ? detail::PendingWrites::Value(std::get<std::int32_t>(value))
+                                 : detail::PendingWrites::Value(std::get<std::string>(value)));
+            NotePending();
+        }
         auto it = cache.find(key);
         if (it == cache.end()) {
             cache.emplace(std::string(key), std::move(value));
         } else {
             it->second = std::move(value);
         }
-        return true;
+        return !keep;
     }
 
     // The cached value of key, null when absent; mutex held.
@@ -429,7 +560,8 @@ struct SqlitePrefsStore::Impl {
         }
     }
 
-    void StartCheckpointer() {
+    // Starts the background thread: pending writes and (when the options ask) checkpoints.
+    void StartBackground() {
         sqlite3* own = nullptr;
         const int rc = sqlite3_open_v2(path.c_str(), &own, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
         if (rc != SQLITE_OK) {
@@ -450,18 +582,27 @@ struct SqlitePrefsStore::Impl {
             sqlite3_close_v2(own);
             return;
         }
-        checkpointer = std::thread([this, own] { CheckpointLoop(own); });
+        // Waits for other processes' locks off the frame path, but not longer than a round.
+        sqlite3_busy_timeout(own, static_cast<int>(std::min(options.retryPeriod, std::chrono::milliseconds(500)).count()));
+        checkpointer = std::thread([this, own] { BackgroundLoop(own); });
     }
 
-    void CheckpointLoop(sqlite3* own) {
+    void BackgroundLoop(sqlite3* own) {
         std::uint64_t folded = 0; // writes covered by the last complete checkpoint
         bool warned = false;
         std::unique_lock lock(wakeMutex);
+        const auto period = options.backgroundCheckpoints ? std::min(options.checkpointPeriod, options.retryPeriod)
+                                                          : options.retryPeriod;
         while (!stopping) {
-            wake.wait_for(lock, options.checkpointPeriod,
-                          [this] { return stopping || kick.load(std::memory_order_relaxed); });
+            wake.wait_for(lock, period, [this] { return stopping || kick.load(std::memory_order_relaxed); });
             if (stopping) break;
             kick.store(false, std::memory_order_relaxed);
+            if (hasPending.load(std::memory_order_acquire)) {
+                lock.unlock();
+                RetryPending(own);
+                lock.lock();
+            }
+            if (!options.backgroundCheckpoints) continue;
             const std::uint64_t seen = writes.load(std::memory_order_relaxed);
             if (seen == folded) continue;
             lock.unlock();
@@ -520,7 +661,7 @@ PrefsOpenResult SqlitePrefsStore::Open(const std::string& dataDir, SqlitePrefsOp
         result.error = "prefs: cannot open " + path + ": " + error;
         return result;
     }
-    if (options.backgroundCheckpoints) impl->StartCheckpointer();
+    impl->StartBackground();
     result.store.reset(new SqlitePrefsStore(std::move(impl)));
     return result;
 }
@@ -576,19 +717,33 @@ bool SqlitePrefsStore::DeleteKey(std::string_view key) {
         impl_->LogBindFailure(key);
         return false;
     }
-    if (!impl_->StepWrite(s, "deleting", key)) return false;
+    const int rc = impl_->pending.empty() ? impl_->StepWrite(s) : SQLITE_DONE;
+    const bool keep = impl_->KeepPending(rc, "deleting", key);
+    if (rc != SQLITE_DONE && !keep) return false;
+    if (keep) {
+        impl_->pending.Delete(key);
+        impl_->NotePending();
+    }
     impl_->cache.erase(it);
-    return true;
+    return !keep;
 }
 
 bool SqlitePrefsStore::DeleteAll() {
     std::lock_guard lock(impl_->mutex);
     sqlite3_stmt* s = impl_->deleteAllStmt.get();
     ResetOnExit reset(s);
-    if (!impl_->StepWrite(s, "deleting", "every key")) return false;
+    const int rc = impl_->pending.empty() ? impl_->StepWrite(s) : SQLITE_DONE;
+    const bool keep = impl_->KeepPending(rc, "deleting", "every key");
+    if (rc != SQLITE_DONE && !keep) return false;
+    if (keep) {
+        impl_->pending.DeleteAll();
+        impl_->NotePending();
+    }
     impl_->cache.clear();
-    return true;
+    return !keep;
 }
+
+bool SqlitePrefsStore::HasPendingWrites() const { return impl_->hasPending.load(std::memory_order_acquire); }
 
 std::vector<std::string> SqlitePrefsStore::Keys(std::string_view prefix) const {
     std::lock_guard lock(impl_->mutex);

@@ -21,6 +21,7 @@
 #include "engine/prefs/detail/prefs_files.h"
 #include "engine/prefs/prefs.h"
 #include "prefs_test_util.h"
+#include "support/small_disk.h"
 
 using namespace eng;
 using prefs_test::ErrorLog;
@@ -147,30 +148,127 @@ TEST(SqlitePrefs, OpensAHandMadeStoreWithTheSameSchema) {
     EXPECT_EQ(store->GetInt("wide", 0), 3);
 }
 
-// A write the file does not take reports false, is logged, and leaves the old value readable.
-TEST(SqlitePrefs, FailedWriteIsReportedAndChangesNothing) {
+namespace {
+
+// Waits up to a few seconds for the store to have written everything pending.
+bool Drains(const PrefsStore& store) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (store.HasPendingWrites() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return !store.HasPendingWrites();
+}
+
+} // namespace
+
+// Another connection holds the write lock (a sync tool, a second copy of SQLite): writes
+// are kept, read back at once, cost the frame nothing after the first, and all land once
+// the lock is gone.
+TEST(SqlitePrefs, WritesDuringAForeignLockArePendingAndLandOnceItIsGone) {
     TempDir dir;
-    auto store = OpenOk(dir.path(), {.busyTimeout = std::chrono::milliseconds(50)});
+    auto store = OpenOk(dir.path(), {.busyTimeout = std::chrono::milliseconds(50),
+                                     .retryPeriod = std::chrono::milliseconds(50)});
     ASSERT_NE(store, nullptr);
     ASSERT_TRUE(store->SetInt("Currency::Coin", 100));
-    RawDb other(dir / "prefs.db");
-    other.Exec("BEGIN IMMEDIATE"); // holds the write lock past the store's busy timeout
-    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(store->SetInt("gone", 1));
     ErrorLog log;
+    RawDb other(dir / "prefs.db");
+    other.Exec("BEGIN IMMEDIATE");
+    const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(store->SetInt("Currency::Coin", 50));
     EXPECT_FALSE(store->SetString("GameData::Version", "1.0"));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << "gives up after the timeout";
+    for (int i = 0; i < 200; ++i) store->SetInt("k" + std::to_string(i), i);
+    EXPECT_FALSE(store->DeleteKey("gone"));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500))
+        << "only the first write waits for the lock";
+    EXPECT_EQ(store->GetInt("Currency::Coin", 0), 50) << "the value in memory is the truth";
+    EXPECT_EQ(store->GetString("GameData::Version", ""), "1.0");
+    EXPECT_FALSE(store->HasKey("gone"));
+    EXPECT_TRUE(store->HasPendingWrites());
+    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // several retries meet the lock
+    EXPECT_TRUE(store->HasPendingWrites());
+    EXPECT_EQ(log.errors().size(), 1u) << "one line for the episode";
+
     other.Exec("ROLLBACK");
-    EXPECT_EQ(store->GetInt("Currency::Coin", 0), 100);
-    EXPECT_FALSE(store->HasKey("GameData::Version"));
-    const std::vector<std::string> errors = log.errors();
-    ASSERT_EQ(errors.size(), 2u);
-    EXPECT_NE(errors[0].find("Currency::Coin"), std::string::npos) << errors[0];
-    EXPECT_TRUE(store->SetInt("Currency::Coin", 50)) << "the store recovers once the lock is gone";
+    ASSERT_TRUE(Drains(*store));
+    EXPECT_TRUE(store->SetInt("Currency::Coin", 60)) << "writes go straight to the file again";
     store.reset();
     auto again = OpenOk(dir.path());
     ASSERT_NE(again, nullptr);
-    EXPECT_EQ(again->GetInt("Currency::Coin", 0), 50);
+    EXPECT_EQ(again->GetInt("Currency::Coin", 0), 60);
+    EXPECT_EQ(again->GetString("GameData::Version", ""), "1.0");
+    EXPECT_EQ(again->GetInt("k199", -1), 199);
+    EXPECT_FALSE(again->HasKey("gone"));
+}
+
+// What is still pending when the store closes gets one more try; a DeleteAll among the
+// pending writes keeps its place before the later ones.
+TEST(SqlitePrefs, PendingWritesAreTriedOnceMoreAtClose) {
+    TempDir dir;
+    {
+        auto store = OpenOk(dir.path(), {.busyTimeout = std::chrono::milliseconds(20),
+                                         .retryPeriod = std::chrono::hours(1)});
+        ASSERT_NE(store, nullptr);
+        store->SetInt("old", 1);
+        RawDb other(dir / "prefs.db");
+        other.Exec("BEGIN IMMEDIATE");
+        EXPECT_FALSE(store->SetInt("before", 1));
+        EXPECT_FALSE(store->DeleteAll());
+        EXPECT_FALSE(store->SetInt("Currency::Coin", 75));
+        EXPECT_FALSE(store->HasKey("old"));
+        other.Exec("ROLLBACK");
+        EXPECT_TRUE(store->HasPendingWrites()) << "no retry before the close";
+    }
+    auto again = OpenOk(dir.path());
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->Keys(""), std::vector<std::string>{"Currency::Coin"});
+    EXPECT_EQ(again->GetInt("Currency::Coin", 0), 75);
+}
+
+// A real full disk (a small tmpfs): writes pile up in memory while there is no room and
+// all land once room is back; a disk already full when the store opens is the same case.
+TEST(SqlitePrefs, AFullDiskLosesNothingOnceThereIsRoomAgain) {
+    TempDir dir;
+    if (std::string why = testing_support::MountSmallDisk(dir.path(), 2 << 20); !why.empty())
+        GTEST_SKIP() << "no small disk to fill: " << why;
+    const SqlitePrefsOptions fast{.busyTimeout = std::chrono::milliseconds(50), .retryPeriod = std::chrono::milliseconds(50)};
+    const std::string text(1500, 't');
+    {
+        auto store = OpenOk(dir.path(), fast);
+        ASSERT_NE(store, nullptr);
+        ASSERT_TRUE(store->SetInt("GameData::Level", 3));
+        const std::string filler = testing_support::FillDisk(dir.path());
+        // The log reuses its pages, so the first writes may still fit; sooner or later one does not.
+        int i = 0;
+        while (i < 5000 && store->SetString("t" + std::to_string(i), text)) ++i;
+        ASSERT_LT(i, 5000) << "the disk never filled";
+        for (int level = 4; level <= 40; ++level) store->SetInt("GameData::Level", level);
+        EXPECT_TRUE(store->HasPendingWrites());
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        EXPECT_TRUE(store->HasPendingWrites()) << "still no room";
+        EXPECT_EQ(store->GetInt("GameData::Level", 0), 40);
+        ASSERT_EQ(::unlink(filler.c_str()), 0);
+        ASSERT_TRUE(Drains(*store));
+    }
+    {
+        auto store = OpenOk(dir.path(), fast);
+        ASSERT_NE(store, nullptr);
+        EXPECT_EQ(store->GetInt("GameData::Level", 0), 40);
+        EXPECT_EQ(store->GetString("t0", ""), text);
+        for (const std::string& key : store->Keys("t")) ASSERT_EQ(store->GetString(key, ""), text) << key;
+    }
+    const std::string filler = testing_support::FillDisk(dir.path());
+    {
+        PrefsOpenResult r = SqlitePrefsStore::Open(dir.path(), fast);
+        ASSERT_TRUE(r) << "a full disk at start still opens: " << r.error;
+        EXPECT_EQ(r.store->GetInt("GameData::Level", 0), 40) << "the stored progress reads";
+        int level = 41;
+        while (level < 3000 && r.store->SetString("GameData::Big" + std::to_string(level), text)) ++level;
+        r.store->SetInt("GameData::Level", level);
+        EXPECT_TRUE(r.store->HasPendingWrites());
+        ASSERT_EQ(::unlink(filler.c_str()), 0);
+        ASSERT_TRUE(Drains(*r.store));
+        EXPECT_EQ(r.store->GetInt("GameData::Level", 0), level);
+    }
 }
 
 TEST(SqlitePrefs, CreatesMissingDataDirectory) {

@@ -169,7 +169,7 @@ TEST(BotReport, LineAndKinds) {
     r.coins = 55;
     r.seconds = 12.3456;
     EXPECT_EQ(bot::ToJson(r),
-              R"({"level":7,"customer":"Special_Queen","kind":"special","score":0,"stars":0,"coins":55,"seconds":12.35})");
+              R"({"level":7,"customer":"Special_Queen","kind":"special","score":0,"stars":0,"coins":55,"seconds":12.35,"balance":0})");
 
     struct Case {
         const char* customer;

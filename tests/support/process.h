@@ -10,6 +10,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace testing_support {
@@ -53,8 +54,43 @@ public:
     }
     pid_t pid() const { return pid_; }
     void Signal(int sig) { ::kill(pid_, sig); }
+    // The next line the child writes to its standard output, without the newline; false once
+    // it closed it. What it writes to standard error meanwhile is kept for Wait().
+    bool ReadLine(std::string& line) {
+        for (;;) {
+            if (const auto nl = pendingOut_.find('\n'); nl != std::string::npos) {
+                line = pendingOut_.substr(0, nl);
+                pendingOut_.erase(0, nl + 1);
+                return true;
+            }
+            if (outClosed_) return false;
+            pollfd fds[2] = {{out_, POLLIN, 0}, {errClosed_ ? -1 : err_, POLLIN, 0}};
+            if (::poll(fds, 2, -1) <= 0) return false;
+            char buf[4096];
+            if (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) {
+                const ssize_t n = ::read(err_, buf, sizeof buf);
+                if (n > 0) pendingErr_.append(buf, static_cast<size_t>(n));
+                else errClosed_ = true;
+            }
+            if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+                const ssize_t n = ::read(out_, buf, sizeof buf);
+                if (n > 0) pendingOut_.append(buf, static_cast<size_t>(n));
+                else outClosed_ = true;
+            }
+        }
+    }
     ProcessResult Wait() {
         ProcessResult r;
+        r.out = std::exchange(pendingOut_, {});
+        r.err = std::exchange(pendingErr_, {});
+        if (outClosed_) {
+            ::close(out_);
+            out_ = ::open("/dev/null", O_RDONLY);
+        }
+        if (errClosed_) {
+            ::close(err_);
+            err_ = ::open("/dev/null", O_RDONLY);
+        }
         // Both pipes at once: a child filling one while we block on the other would hang.
         pollfd fds[2] = {{out_, POLLIN, 0}, {err_, POLLIN, 0}};
         std::string* sinks[2] = {&r.out, &r.err};
@@ -85,6 +121,8 @@ private:
     pid_t pid_ = -1;
     int out_ = -1;
     int err_ = -1;
+    std::string pendingOut_, pendingErr_;
+    bool outClosed_ = false, errClosed_ = false;
 };
 
 inline ProcessResult RunGame(std::vector<std::string> args) {
