@@ -3,6 +3,7 @@
 #include "bot/bot.h"
 #include "bot/ending_skill.h"
 #include "bot/making_skills.h"
+#include "bot/physics_skills.h"
 
 namespace glacimel::bot {
 
@@ -25,6 +26,7 @@ public:
 
 std::vector<std::unique_ptr<StageSkill>> DefaultSkills() {
     std::vector<std::unique_ptr<StageSkill>> skills;
+    AddPhysicsSkills(skills);
     AddMakingSkills(skills);
     skills.push_back(MakeEndingSkill());
     skills.push_back(std::make_unique<StageCardSkill>());

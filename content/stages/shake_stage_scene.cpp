@@ -11,7 +11,12 @@ using HyperCasual::Glacimel::Shake;
 
 Shake* BuildShakeStage(GameObject* root, Transform* canvas) {
     auto* stage = root->AddComponent<Shake>();
+    // The screen draws nothing and takes no raycasts, so presses on it stay off the
+    // interface for the stage; its press listener marks it as the place to drag.
     auto* screen = Kit::MakeFill("ShakeScreen", canvas);
+    screen->gameObject()->AddComponent<ui::EventTrigger>()->AddListener(ui::EventTriggerType::PointerDown,
+                                                                        [](ui::PointerEventData&) {});
+    stage->_screen = screen->gameObject();
     stage->_shakeTutorial = MakeFingerHint("ShakeHint", screen, "Drag fast to shake!", {0.5f, 0.0f}, {0.0f, 420.0f});
     // The wiggle of the kept candies, sized for bottles a hand tall.
     stage->_wiggleScale = 0.2f;

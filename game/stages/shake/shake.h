@@ -25,6 +25,7 @@ public:
     static constexpr float kMinX = -1.0f, kMaxX = 1.0f, kMinY = -1.3f, kMaxY = 2.0f, kMaxAngle = 45.0f;
 
     // ---- Authored in the scene ----------------------------------------------------
+    eng::Ref<eng::GameObject> _screen; // the stage's screen, shown from Show to Hide (may be unset)
     eng::Ref<eng::GameObject> _shakeTutorial;
     eng::SourceHandle _audioSource; // made in Awake (the looping shake) when unset
     eng::Ref<eng::GameObject> _effect;
