@@ -26,3 +26,15 @@ void RegisterRewardScene();
 void RegisterRewardModels();
 
 } // namespace Tessary::Content
+
+namespace Tessary::Content {
+
+// The challenges list; `menuBadge` is the menu button's "new" dot.
+HyperCasual::Template::ChallengesUI* BuildChallengesScreen(eng::Transform* popups, eng::ui::RectTransform* coinTarget,
+                                                           eng::GameObject* menuBadge);
+// The seven-day calendar; `menuBadge` is the menu button's "new" dot, `hide` what of the
+// menu fades while it shows.
+HyperCasual::Template::DailyUI* BuildDailyScreen(eng::Transform* popups, eng::ui::RectTransform* coinTarget,
+                                                 eng::GameObject* menuBadge, eng::ui::CanvasGroup* hide);
+
+} // namespace Tessary::Content

@@ -71,7 +71,7 @@ Template::ResultUI* BuildResultScreen(Transform* popups, ui::RectTransform* coin
     auto* root = Kit::MakeFill("ResultUI", popups);
     Kit::MakeDim(root);
     auto* result = root->gameObject()->AddComponent<Template::ResultUI>();
-    auto* panel = Kit::MakePanel("Panel", root, kCenter, {0.0f, -60.0f}, {940.0f, 1220.0f});
+    auto* panel = Kit::MakePanel("Panel", root, kCenter, {0.0f, -60.0f}, {940.0f, 1220.0f}, Color::White());
 
     // Headline: cheer on a win, a kind word on a near miss.
     auto* header = Kit::MakeRect("Header", panel->transform(), kTop, {0.0f, -175.0f}, {860.0f, 110.0f});
@@ -130,7 +130,7 @@ Template::RewardUI* BuildRewardPopup(Transform* popups) {
     auto* root = Kit::MakeFill("RewardUI", popups);
     Kit::MakeDim(root);
     auto* reward = root->gameObject()->AddComponent<Template::RewardUI>();
-    auto* panel = Kit::MakePanel("Panel", root, kCenter, {0.0f, 0.0f}, {820.0f, 900.0f});
+    auto* panel = Kit::MakePanel("Panel", root, kCenter, {0.0f, 0.0f}, {820.0f, 900.0f}, Color::White());
     Kit::MakeText("Text", Kit::MakeRect("Header", panel->transform(), kTop, {0.0f, -90.0f}, {740.0f, 110.0f}), "Reward!", 72.0f);
     auto* glow = Kit::MakePanel("Glow", panel->transform(), kCenter, {0.0f, 60.0f}, {360.0f, 360.0f},
                                 Color::FromHex("#FFE6A8"), 180.0f);

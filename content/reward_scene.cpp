@@ -157,17 +157,15 @@ void GemParts(Assembly& a) {
     a.Add(mg::Sphere(0.32f, 6, 3), TRS({0.0f, 0.5f, 0.0f}, {}, {1.0f, 1.2f, 1.0f}), P::Gem);
 }
 
-// The model of one reward, about a unit tall, standing on y = 0.
-GameObject* RewardModel(Transform* parent, const std::string& id) {
+// The model of one reward, before it is fitted.
+GameObject* BuildRewardModel(Transform* parent, const std::string& id) {
     if (id.rfind("bottles.", 0) == 0) return BottleModel(parent, id);
     if (id.rfind("truck.", 0) == 0) {
         Art::TruckChoice choice;
         if (id.rfind("truck.shape.", 0) == 0) choice.shape = id;
         else if (id.rfind("truck.skin.", 0) == 0) choice.skin = id;
         else choice.sign = id;
-        GameObject* truck = Art::BuildFoodTruck(parent, choice);
-        truck->transform()->SetLocalScale(Vector3(0.36f));
-        return truck;
+        return Art::BuildFoodTruck(parent, choice);
     }
     return Model(parent, id, [&](Assembly& a) {
         if (id == "coins") CoinParts(a);
@@ -180,12 +178,44 @@ GameObject* RewardModel(Transform* parent, const std::string& id) {
     }, id);
 }
 
+// Scales and moves a model built at the origin so its largest side is `size`, centred on
+// the axis, standing on y = 0.
+void Fit(GameObject* model, float size) {
+    bool any = false;
+    Vector3 mn(0.0f), mx(0.0f);
+    for (auto* r : model->GetComponentsInChildren<MeshRenderer>(true)) {
+        const Bounds b = r->bounds();
+        if (b.size() == Vector3(0.0f)) continue;
+        mn = any ? glm::min(mn, b.min()) : b.min();
+        mx = any ? glm::max(mx, b.max()) : b.max();
+        any = true;
+    }
+    if (!any) return;
+    const Vector3 extent = mx - mn;
+    const float largest = std::max({extent.x, extent.y, extent.z});
+    if (largest <= 0.0f) return;
+    const float k = size / largest;
+    Transform* t = model->transform();
+    t->SetLocalScale(t->localScale() * k);
+    const Vector3 centre((mn.x + mx.x) * 0.5f, mn.y, (mn.z + mx.z) * 0.5f);
+    t->SetLocalPosition((t->localPosition() - centre) * k);
+}
+
+// The model of one reward standing on y = 0, fitted to the stage, then put under parent.
+GameObject* RewardModel(Transform* parent, const std::string& id) {
+    GameObject* model = BuildRewardModel(nullptr, id);
+    if (!model) return nullptr;
+    Fit(model, id.rfind("truck.", 0) == 0 ? 1.45f : 1.1f);
+    model->transform()->SetParent(parent, false);
+    return model;
+}
+
 void BuildReward(Scene) {
     GameObject* sun = Art::Node("Light", nullptr);
     sun->transform()->LookAt(Lighting{}.direction);
     sun->AddComponent<SceneLight>();
-    GameObject* cam = Art::Node("Main Camera", nullptr, {0.0f, 1.15f, -3.3f});
-    cam->transform()->LookAt({0.0f, 0.7f, 0.0f});
+    GameObject* cam = Art::Node("Main Camera", nullptr, {0.0f, 1.35f, -4.0f});
+    cam->transform()->LookAt({0.0f, 0.22f, 0.0f});
     cam->tag = "MainCamera";
     auto* camera = cam->AddComponent<SceneCamera>();
     camera->settings.clearColor = Art::Palette::SkyTop;
@@ -193,8 +223,8 @@ void BuildReward(Scene) {
 
     // Sky behind, a soft light pool under the item.
     Art::MeshNode("Backdrop", nullptr, Art::CachedMesh("reward.backdrop", [] {
-        return Art::GradientQuad(14.0f, 9.0f, Art::Palette::SkyHorizon, Art::Palette::SkyTop);
-    }), Art::Unlit("reward.backdrop"), {0.0f, -2.5f, 4.0f});
+        return Art::GradientQuad(20.0f, 14.0f, Art::Palette::SkyHorizon, Art::Palette::SkyTop);
+    }), Art::Unlit("reward.backdrop"), {0.0f, -6.0f, 4.0f});
     Art::MeshNode("Spotlight", nullptr, Art::CachedMesh("reward.spot", [] { return Art::BlobShadowMesh(); }),
                   Art::Soft("reward.spot", Color::FromHex("#FFFFFF", 0.9f)), {0.0f, 0.02f, 0.0f}, {}, Vector3(1.1f));
 
@@ -210,13 +240,13 @@ void BuildReward(Scene) {
     ui::Canvas* canvas = Kit::MakeCanvas("RewardCanvas", 15);
     Transform* ui = canvas->transform();
     Kit::MakeSceneText("Title", Kit::MakeRect("Title", ui, {0.5f, 1.0f}, {0.0f, -330.0f}, {1000.0f, 130.0f}), "NEW ITEM!", 96.0f);
-    auto* nameRow = Kit::MakeRect("ItemName", ui, {0.5f, 0.0f}, {0.0f, 760.0f}, {900.0f, 100.0f});
+    auto* nameRow = Kit::MakeRect("ItemName", ui, {0.5f, 0.0f}, {0.0f, 700.0f}, {900.0f, 100.0f});
     reveal->UI_itemName = Kit::MakeSceneText("Text", nameRow, "", 64.0f);
-    auto* pill = Kit::MakePanel("Percent", ui, {0.5f, 0.0f}, {0.0f, 640.0f}, {300.0f, 110.0f}, P::Panel, 55.0f);
+    auto* pill = Kit::MakePanel("Percent", ui, {0.5f, 0.0f}, {0.0f, 580.0f}, {300.0f, 110.0f}, Color::White(), 55.0f);
     reveal->UI_percentText = Kit::MakeText("Text", pill->transform(), "%0", 64.0f, P::Primary);
 
     Ref<Template::RewardReveal> ref(reveal);
-    auto* button = Kit::MakeButton("Claim", ui, "", {0.5f, 0.0f}, {0.0f, 420.0f}, {640.0f, 180.0f}, P::Success);
+    auto* button = Kit::MakeButton("Claim", ui, "", {0.5f, 0.0f}, {0.0f, 400.0f}, {640.0f, 170.0f}, P::Success);
     reveal->_buttonText = Kit::MakeText("Caption", button->transform(), "Claim", 64.0f, Color::White());
     button->onClick.Add([ref] {
         if (!ref) return;
@@ -231,7 +261,7 @@ void BuildReward(Scene) {
     button->gameObject()->SetActive(false);
 
     // A reward behind a video can be left: "No thanks" skips it for good.
-    auto* skip = Kit::MakeButton("NoThanks", ui, "No thanks", {0.5f, 0.0f}, {0.0f, 270.0f}, {420.0f, 110.0f}, P::Locked, 48.0f);
+    auto* skip = Kit::MakeButton("NoThanks", ui, "No thanks", {0.5f, 0.0f}, {0.0f, 240.0f}, {420.0f, 100.0f}, P::Locked, 48.0f);
     skip->onClick.Add([ref] {
         if (ref) ref->Skip();
     });

@@ -152,8 +152,10 @@ void BuildShellInterface(Flow& flow) {
     const float gap = 200.0f;
     auto* customize = RoundButton(mainMenu, "Customize", "C", "Customize", -2 * gap, Color::FromHex("#B59BFF"), &customizeNew);
     auto* truck = RoundButton(mainMenu, "Truck", "T", "Truck", -gap, Color::FromHex("#4FA8EE"), &truckNew);
-    auto* daily = RoundButton(mainMenu, "Daily", "7", "Daily", 0.0f, P::Warning, nullptr);
-    auto* challenges = RoundButton(mainMenu, "Challenges", "!", "Goals", gap, P::Success, nullptr);
+    GameObject* dailyNew = nullptr;
+    GameObject* challengesNew = nullptr;
+    auto* daily = RoundButton(mainMenu, "Daily", "7", "Daily", 0.0f, P::Warning, &dailyNew);
+    auto* challenges = RoundButton(mainMenu, "Challenges", "!", "Goals", gap, P::Success, &challengesNew);
     auto* gallery = RoundButton(mainMenu, "Gallery", "G", "Gallery", 2 * gap, P::Secondary, nullptr);
     OnClick(customize, [](Flow& f) { f.GoToCustomize(); });
     OnClick(truck, [](Flow& f) { f.GoToTruckCustomize(); });
@@ -281,15 +283,16 @@ void BuildShellInterface(Flow& flow) {
     ui::Canvas* popupCanvas = Kit::MakeCanvas("PopupCanvas", 40);
     Transform* popups = popupCanvas->transform();
 
-    flow._dailyUI = MetaScreen<Template::DailyUI>(popups, "DailyUI", "Daily Rewards", "A treat every day you play.");
-    flow._challengesUI = MetaScreen<Template::ChallengesUI>(popups, "ChallengesUI", "Challenges", "Goals for today, this week and this month.");
+    auto* coinCounter = ui::RectTransform::Of(currency->_coins[0]->transform());
+    flow._dailyUI = BuildDailyScreen(popups, coinCounter, dailyNew, mainMenu->gameObject()->AddComponent<ui::CanvasGroup>());
+    flow._challengesUI = BuildChallengesScreen(popups, coinCounter, challengesNew);
     flow._customizeUI = BuildCustomizeScreen(popups, flow);
     flow._truckCustomizeUI = BuildTruckScreen(popups, flow, settingsButton->gameObject());
     flow._zidaReVadedScreen = BuildGalleryScreen(popups, flow);
     flow._rewardUIScreen = MetaScreen<Template::RewardUIScreen>(popups, "RewardScreen", "Reward", "");
     flow._rewardUI = BuildRewardPopup(popups);
 
-    flow._resultUI = BuildResultScreen(popups, ui::RectTransform::Of(currency->_coins[0]->transform()));
+    flow._resultUI = BuildResultScreen(popups, coinCounter);
     {
         GameObject* root = nullptr;
         auto* panel = Popup(popups, "SettingsUI", "Settings", {900.0f, 1100.0f}, &root);

@@ -154,7 +154,12 @@ void RewardReveal::Setup(const LevelRewardData* reward, int lastLevel, std::func
     for (int i = _transform->childCount() - 1; i >= 0; --i) eng::Object::Destroy(_transform->GetChild(i)->gameObject());
     _renderers.clear();
     if (eng::GameObject* model = eng::Prefabs::Instantiate(reward->RewardPrefab.name(), _transform.get())) {
+        eng::Renderer* device = eng::RenderSystem::renderer();
         for (eng::MeshRenderer* r : model->GetComponentsInChildren<eng::MeshRenderer>(true)) {
+            // See-through parts (soft shadows, glows) have no silhouette: they stay as they are.
+            if (device && !r->materials.empty() && device->IsValid(r->materials.front()) &&
+                device->GetRenderQueue(r->materials.front()) >= eng::kQueueTransparent)
+                continue;
             auto* item = r->gameObject()->AddComponent<RevealItem>();
             item->Setup(r, sillhouetteMat);
             _renderers.emplace_back(item);

@@ -6,7 +6,9 @@
 #include <string>
 
 #include "engine/ui/text.h"
+#include "template/screens/challenges_ui.h"
 #include "template/screens/customize_ui.h"
+#include "template/screens/daily_ui.h"
 #include "template/screens/gallery_screen.h"
 #include "template/screens/panel.h"
 #include "template/screens/result_ui.h"
@@ -16,14 +18,6 @@
 
 namespace Tessary::HyperCasual::Template {
 
-// The daily reward calendar.
-class DailyUI : public Panel {
-public:
-    // A reward can be claimed now.
-    virtual bool HasNew() const { return false; }
-};
-
-class ChallengesUI : public Panel {};
 
 // A full-screen reward view the shell only closes and tests; nothing opens it.
 class RewardUIScreen : public Panel {};

@@ -12,6 +12,7 @@
 #include "template/data/records.h"
 #include "template/save/save_data.h"
 #include "template/screens/reward_reveal.h"
+#include "template/screens/reward_ui.h"
 
 using namespace Tessary::HyperCasual;
 using Template::LevelRewardData;
@@ -221,4 +222,19 @@ TEST_F(Reveal, AutoProgressClaimsAfterTwoPointSevenSeconds) {
     EXPECT_EQ(Items::GetItems("bottles.heart"), 0);
     eng::Engine::RunFrames(20);
     EXPECT_EQ(Items::GetItems("bottles.heart"), 1);
+}
+
+TEST_F(Reveal, TheRewardPopupGrantsOncePerOpening) {
+    auto* popup = eng::GameObject::Create("RewardUI")->AddComponent<Template::RewardUI>();
+    int after = 0;
+    const int before = Currency::Coins();
+    popup->Open("icon.coins", RewardType::Coins, "", 75, [&] { ++after; });
+    popup->Claim();
+    popup->Claim();
+    EXPECT_EQ(Currency::Coins(), before + 75);
+    EXPECT_EQ(after, 1);
+    popup->Open("icon.x", RewardType::Unlock, "stencil.dots", 1);
+    popup->Claim();
+    EXPECT_EQ(Items::GetItems("stencil.dots"), 1);
+    EXPECT_THROW(popup->Open("", static_cast<RewardType>(7), "", 1), std::invalid_argument);
 }

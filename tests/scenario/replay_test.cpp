@@ -41,7 +41,10 @@ protected:
         EXPECT_EQ(sqlite3_open_v2((fs::path(dir) / "prefs.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
         sqlite3_stmt* st = nullptr;
         EXPECT_EQ(sqlite3_prepare_v2(db, "SELECT key, value FROM prefs", -1, &st, nullptr), SQLITE_OK);
-        const std::regex varying("UserSystem:(UserID|UserProfile:DisplayName|UserMeta:(JoinTime|LastLogin|PingTime))");
+        // Wall-clock stamps: the user's, and the calendar marks of the challenges' periods
+        // and the daily claim (their baselines and counters must still match).
+        const std::regex varying("UserSystem:(UserID|UserProfile:DisplayName|UserMeta:(JoinTime|LastLogin|PingTime))|"
+                                 "Challenges::LastMark::[a-z]+|Daily::LastMark");
         while (st && sqlite3_step(st) == SQLITE_ROW) {
             const std::string key = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
             if (!std::regex_match(key, varying)) out[key] = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));

@@ -1,0 +1,86 @@
+// The reward screens drawn for real: the result screen with its stars, photo and count-up,
+// the reveal half filled, the challenges with a claimable row, the calendar with claimed
+// days. With GLACIMEL_SHOTS=<folder> the pictures are written there.
+#include <gtest/gtest.h>
+
+#include "engine/prefs/prefs.h"
+#include "support/render_shell_world.h"
+#include "template/save/periods.h"
+#include "template/save/save_data.h"
+#include "template/screens/challenges_ui.h"
+#include "template/screens/daily_ui.h"
+#include "template/screens/result_ui.h"
+#include "template/screens/reward_reveal.h"
+
+using namespace Tessary::HyperCasual;
+using eng::PlayerPrefs;
+
+namespace {
+
+class RewardsRender : public testing_support::RenderShellWorld {
+protected:
+    // The colour on screen inside an interface object, at a fraction of its width and
+    // height from its lower left corner (the middle by default).
+    static eng::Color At(const eng::Image& img, eng::Transform* t, eng::Vector2 at = {0.5f, 0.5f}) {
+        const eng::Rect r = eng::ui::RectTransform::Of(t)->worldRect();
+        return img.GetPixel(static_cast<int>(r.x + r.width * at.x), static_cast<int>(r.y + r.height * at.y));
+    }
+};
+
+} // namespace
+
+TEST_F(RewardsRender, TheResultScreenAndTheRevealHalfFilled) {
+    PlayerPrefs::SetInt("GameData::Level", 18);
+    Launch(150);
+    auto* result = flow->GetResultUI();
+    result->SetScore(3.0f);
+    flow->GoToGameOver(true, 0, 40);
+    eng::Engine::RunFrames(36);
+    const eng::Image shot = Shot("result_screen");
+    const eng::Color star = At(shot, result->_stars[1]->transform());
+    EXPECT_GT(star.r, 0.85f);
+    EXPECT_GT(star.g, 0.6f);
+    EXPECT_LT(star.b, 0.45f) << "the middle star shows gold";
+    const int counted = std::stoi(result->_coins->text());
+    EXPECT_GT(counted, 0);
+    EXPECT_LT(counted, 50) << "caught counting up";
+
+    result->NoAd();
+    // Level 19: the truck's star sign at 20, the previous reward at 18: "Continue" to 50 %.
+    ASSERT_TRUE(eng::Engine::RunUntil([] {
+        auto* r = eng::FindObjectOfType<Template::RewardReveal>();
+        return r && !r->done() && r->progression >= 0.5f - 1e-4f;
+    }, 600));
+    eng::Engine::RunFrames(30);
+    auto* reveal = eng::FindObjectOfType<Template::RewardReveal>();
+    EXPECT_EQ(reveal->GetReward()->RewardId, "truck.sign.star");
+    EXPECT_EQ(reveal->UI_percentText->text(), "%50");
+    Shot("reward_reveal_half");
+}
+
+TEST_F(RewardsRender, TheChallengesWithAClaimableRow) {
+    Launch(150);
+    Challenges::SetDataValue("Games", Challenges::GetDataValue("Games") + 4);
+    Challenges::SetDataValue("Wins", Challenges::GetDataValue("Wins") + 1);
+    ASSERT_TRUE(Tap("Challenges", 40));
+    auto* screen = flow->GetChallengesUIRef();
+    ASSERT_TRUE(screen->IsOpen());
+    ASSERT_FALSE(screen->Rows().empty());
+    EXPECT_TRUE(screen->CanClaim("daily.games.3", "daily"));
+    const eng::Image shot = Shot("challenges_claimable");
+    const eng::Color claim = At(shot, screen->Rows().front()->_claimStuff[0]->transform(), {0.1f, 0.5f});
+    EXPECT_GT(claim.g, claim.r) << "the claim button shows green";
+}
+
+TEST_F(RewardsRender, TheCalendarWithClaimedDays) {
+    PlayerPrefs::SetInt("Daily::Progress", 2);
+    PlayerPrefs::SetString("Daily::LastMark", Periods::WriteMark(eng::DateTime::FromEpochSeconds(kStart - 30 * 3600.0)));
+    Launch(150);
+    ASSERT_TRUE(Tap("Daily", 40));
+    Shot("daily_calendar");
+    auto* daily = eng::FindObjectOfType<Template::DailyUI>();
+    ASSERT_NE(daily, nullptr);
+    ASSERT_EQ(daily->items().size(), 7u);
+    EXPECT_TRUE(daily->items()[1]->_claimed->activeSelf());
+    EXPECT_TRUE(daily->items()[2]->_currentBackground->activeSelf());
+}
