@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "bot/bot.h"
+#include "bot/shop_errand.h"
 #include "game/flow.h"
 #include "game/order_manager.h"
 #include "template/save/save_data.h"
@@ -93,6 +94,8 @@ std::string ToJson(const LevelReport& r) {
 Autoplay::Autoplay(AutoplayConfig config, eng::InputSource* pump)
     : config_(config), input_(pump), gestures_(input_.script(), config.holdFrames), skills_(DefaultSkills()) {
     if (!config_.trace && std::getenv("GLACIMEL_BOT_TRACE")) config_.trace = config_.err;
+    if (std::getenv("GLACIMEL_BOT_SHOP")) config_.shop = true;
+    if (config_.shop) errand_ = std::make_unique<ShopErrand>();
 }
 
 void Autoplay::Trace(const std::string& what) const {
@@ -107,15 +110,17 @@ bool Autoplay::Tick() {
     if (quitAsked_) return eng::Time::frameCount() - quitFrame_ < kQuitGraceFrames;
 
     TrackLevel();
-    if (levelsDone_ >= config_.levels) {
+    if (levelsDone_ >= config_.levels && !(errand_ && !errand_->done())) {
         if (eng::Time::unscaledTime() - lastLevelAt_ >= config_.quitDelaySeconds) RequestQuit();
         return true;
     }
-    Decide();
+    if (levelsDone_ >= config_.levels) Shop();
+    else Decide();
 
     uint64_t progress = screen_.signature();
     progress = Mix(progress, static_cast<uint64_t>(phase_));
     progress = Mix(progress, static_cast<uint64_t>(levelsDone_));
+    if (errand_) progress = Mix(progress, static_cast<uint64_t>(errand_->progress()));
     CheckWatchdog(progress);
     return true;
 }
@@ -225,6 +230,27 @@ bool Autoplay::Decide() {
     // Looking is not free (a walk over the world and raycasts): a few times a second
     // is enough while there is nothing to do.
     if (!acted) nextActionAt_ = now + kLookSeconds;
+    return acted;
+}
+
+bool Autoplay::Shop() {
+    Game* game = Game::_instance();
+    if (!game || !game->Inited() || game->InGame() || !input_.script().Idle()) return false;
+    const float now = eng::Time::unscaledTime();
+    if (now < nextActionAt_) return false;
+    screen_.Observe();
+    // Shell screens and ads first (a popup after the last level, a video overlay).
+    if (screen_.HasRoot(kRewardedRoot) || screen_.Reachable("Skip", kInterstitialRoot) || screen_.HasRoot(kPrivacyRoot) ||
+        screen_.Reachable("Claim") || screen_.Reachable("Continue"))
+        return ActOnShellScreens();
+    const bool acted = errand_->Step(screen_, gestures_, now);
+    nextActionAt_ = now + (acted ? config_.actionGapSeconds : kLookSeconds);
+    if (acted) Trace(gestures_.last());
+    if (errand_->done()) {
+        std::fprintf(config_.out, "%s\n", errand_->Report().c_str());
+        std::fflush(config_.out);
+        lastLevelAt_ = now;
+    }
     return acted;
 }
 

@@ -65,6 +65,9 @@ struct AutoplayConfig {
     // Every gesture and level event, one line each; null: none. The environment variable
     // GLACIMEL_BOT_TRACE (any value) sends it to the error stream.
     std::FILE* trace = nullptr;
+    // After the levels, go shopping once (shop_errand.h); the environment variable
+    // GLACIMEL_BOT_SHOP (any value) sets it.
+    bool shop = false;
 };
 
 enum class TargetKind : uint8_t {
@@ -186,6 +189,8 @@ std::string ToJson(const LevelReport& report);
 // else "regular".
 std::string LevelKind(std::string_view customer, bool headless);
 
+class ShopErrand;
+
 class Autoplay {
 public:
     explicit Autoplay(AutoplayConfig config, eng::InputSource* pump = nullptr);
@@ -250,6 +255,9 @@ private:
     bool quitAsked_ = false;
     long long quitFrame_ = 0;
     int exitStatus_ = 0;
+
+    std::unique_ptr<ShopErrand> errand_;
+    bool Shop();
 };
 
 } // namespace glacimel::bot

@@ -1,6 +1,7 @@
 // The stage skills the bot ships with. Each real stage adds its own here as it arrives;
 // until then a stage is a title card that finishes on a tap.
 #include "bot/bot.h"
+#include "bot/choice_skills.h"
 #include "bot/ending_skill.h"
 #include "bot/making_skills.h"
 #include "bot/physics_skills.h"
@@ -26,6 +27,7 @@ public:
 
 std::vector<std::unique_ptr<StageSkill>> DefaultSkills() {
     std::vector<std::unique_ptr<StageSkill>> skills;
+    skills.push_back(MakeBottleSkill());
     AddPhysicsSkills(skills);
     AddMakingSkills(skills);
     skills.push_back(MakeEndingSkill());

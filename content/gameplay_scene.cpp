@@ -9,6 +9,7 @@
 #include "content/meta_screens.h"
 #include "content/scenes.h"
 #include "content/squeeze_set.h"
+#include "content/stages/stage_builders.h"
 #include "content/ui_kit.h"
 #include "effects/particle_helpers.h"
 #include "engine/anim/anim.h"
@@ -127,7 +128,7 @@ void BuildGameplay(Scene) {
     // The six stages from bottle to freeze live on the sequencer's object; the squeeze on its own.
     StandInCard cards[std::size(kStages)];
     for (size_t i = 0; i < std::size(kStages); ++i) cards[i] = MakeCard(kStages[i], canvas->transform());
-    root->AddComponent<StandInBottle>()->card = cards[0];
+    Stages::BuildBottleStage(root, canvas->transform(), Stages::BuildWorkbench(root->transform()));
     root->AddComponent<StandInCandies>()->card = cards[1];
     root->AddComponent<StandInSyrup>()->card = cards[2];
     root->AddComponent<StandInShake>()->card = cards[3];

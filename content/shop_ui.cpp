@@ -86,8 +86,8 @@ GameObject::Factory ItemCellFactory() {
         syrup->raycastTarget = false;
         cell->_syrupIcon = syrup;
         // Pictures of levels are portrait; the tile shows the middle square.
-        auto* ss = Kit::MakeRect("Picture", t, kCenter, {0.0f, 0.0f}, {kCell - 24.0f, kCell - 24.0f})->gameObject()->AddComponent<ui::RawImage>();
-        ss->uvRect = {0.0f, 0.22f, 1.0f, 0.5625f};
+        auto* ss = Kit::MakeRect("Picture", t, kCenter, {0.0f, 24.0f}, {kCell - 26.0f, 170.0f})->gameObject()->AddComponent<ui::RawImage>();
+        ss->uvRect = {0.0f, 0.24f, 1.0f, 0.47f};
         ss->raycastTarget = false;
         cell->_ss = ss;
 

@@ -36,8 +36,11 @@ void SetAll(const std::vector<eng::Ref<eng::GameObject>>& objects, bool on) {
         if (o) o->SetActive(on);
 }
 
-// The intro's picture of the customer on the level's screen cut; null without one.
-eng::TextureHandle ScreenCutPicture(const Flow& flow) {
+// The customer's photo on the result screen, else the intro's picture of the customer on
+// the level's screen cut; null without either.
+eng::TextureHandle LevelPhoto(const Flow& flow) {
+    if (const Template::ResultUI* result = flow.GetResultUI())
+        if (eng::TextureHandle photo = result->Photo()) return photo;
     eng::Ref<eng::GameObject> cut = flow.GetScreenCutRef();
     auto* picture = cut ? cut->GetComponentInChildren<eng::ui::RawImage>(true) : nullptr;
     return picture ? picture->texture : eng::TextureHandle{};
@@ -271,9 +274,9 @@ void Flow::ResetLevelInterface() {
 }
 
 void Flow::GameOver(bool win) {
+    // The index of the level being won, before the level counter moves on.
+    const int wonIndex = GameData::Level() - 1;
     if (win) {
-        // The customer's picture for the gallery, under the index of the level just won.
-        Template::ZidaReVadedScreen::SaveLevelPicture(GameData::Level() - 1, ScreenCutPicture(*this));
         if (!ChosenIsSpecial()) PlayerPrefs::SetInt("AnalyticsLevel", eng::SaturatingAdd(PlayerPrefs::GetInt("AnalyticsLevel", 1), 1));
         PlayerPrefs::SetInt("HeadlessAdded", 0);
         if (!IsHeadless) {
@@ -294,6 +297,8 @@ void Flow::GameOver(bool win) {
     StopAllCoroutines();
     ResetLevelInterface();
     Template::GameInfo::GameOver(win);
+    // The customer's photo for the gallery: the result screen's, else the intro's.
+    if (win) Template::ZidaReVadedScreen::SaveLevelPicture(wonIndex, LevelPhoto(*this));
     if (AudioManager::Instance()) AudioManager::PlaySFX(AudioClips::Get(Template::DataFiles::AudioData().Win2));
 }
 

@@ -49,9 +49,12 @@ void main() {
     vec4 col = _Color;
     col.rgb = mix(col.rgb, _FresnelColor.rgb, f);
     col.a = mix(col.a, _FresnelColor.a, f);
-    // A crisp highlight streak from the key light.
+    // A crisp vertical streak from the key light: on a tall round body the highlight
+    // runs along the height, so only the direction around the axis decides it.
     vec3 h = normalize(_LightDir.xyz + v);
-    float specular = smoothstep(0.93, 0.96, dot(n, h));
+    vec2 nh = n.xz / max(length(n.xz), 1e-3);
+    vec2 hh = h.xz / max(length(h.xz), 1e-3);
+    float specular = smoothstep(0.992, 0.997, dot(nh, hh)) * (1.0 - abs(n.y)) * 0.8;
     col.rgb = mix(col.rgb, vec3(1.0), specular);
     col.a = max(col.a, specular * 0.85);
     // Frost: a speckled white layer; the mask says where it was sprayed.

@@ -53,6 +53,21 @@ eng::Image Halved(const eng::Image& in) {
     return out;
 }
 
+// Walks the chunks after the signature: each must fit in the data, and IEND must come.
+// An empty IDAT is refused too: stb copies its zero bytes from a null buffer.
+std::string ChunkProblem(std::span<const uint8_t> bytes) {
+    size_t pos = 8;
+    while (pos + 12 <= bytes.size()) {
+        const uint32_t length = BigEndian32(bytes.data() + pos);
+        const uint8_t* type = bytes.data() + pos + 4;
+        if (length > bytes.size() - pos - 12) return "a chunk runs past the end of the data";
+        if (std::memcmp(type, "IDAT", 4) == 0 && length == 0) return "an empty IDAT chunk";
+        if (std::memcmp(type, "IEND", 4) == 0) return "";
+        pos += 12 + static_cast<size_t>(length);
+    }
+    return "the data ends before IEND";
+}
+
 } // namespace
 
 std::string PictureFileName(int index) { return std::string(kPrefix) + std::to_string(index) + std::string(kSuffix); }
@@ -91,6 +106,10 @@ eng::ImageResult DecodePicture(std::span<const uint8_t> bytes) {
     if (size->width == 0 || size->height == 0 || size->width > kMaxPictureSide || size->height > kMaxPictureSide) {
         r.error = "picture of " + std::to_string(size->width) + " x " + std::to_string(size->height) + " is outside 1.." +
                   std::to_string(kMaxPictureSide);
+        return r;
+    }
+    if (std::string problem = ChunkProblem(bytes); !problem.empty()) {
+        r.error = "damaged picture: " + problem;
         return r;
     }
     r = eng::DecodeImage(bytes);

@@ -1,5 +1,6 @@
 // The authored gameplay scene in the whole game: the first level of an installation
-// played through its stage cards by tapping and its squeeze by holding, as a player would.
+// played through its stage cards by tapping and its squeeze by holding, as a player would
+// (level 1 has one bottle to offer, so the bottle stage finishes by itself).
 #include <string>
 #include <vector>
 
@@ -34,25 +35,23 @@ TEST_F(SequencerScene, TheFirstLevelPlaysThroughItsCardsAndTheSqueezeToTheResult
     Launch();
     auto* gm = eng::FindObjectOfType<Glacimel::GameManager>();
     ASSERT_NE(gm, nullptr);
-    ASSERT_EQ(gm->running(), Glacimel::GameManager::Stage::Bottle) << "the first run starts the level without the menu";
+    // Level 1 offers a single bottle: the bottle stage takes it and finishes at once.
+    ASSERT_EQ(gm->running(), Glacimel::GameManager::Stage::Candies) << "the first run starts the level without the menu";
     Gameplay::StageBar* bar = flow->GetStageBarRef();
     ASSERT_NE(bar, nullptr);
     EXPECT_TRUE(bar->gameObject()->activeInHierarchy());
     ASSERT_EQ(bar->slots.size(), 6u);
-    EXPECT_EQ(bar->slots[0]->mode(), Mode::Selected);
+    EXPECT_FALSE(bar->slots[0]->gameObject()->activeSelf()) << "no choice, no slot";
+    EXPECT_EQ(bar->slots[1]->mode(), Mode::Selected);
     EXPECT_TRUE(Showing("Tutorial")) << "level 1";
+    EXPECT_TRUE(Showing("TitleBanner"));
+    EXPECT_EQ(gm->_titleText->text(), "ADD SOME CANDIES!");
 
-    const std::vector<std::string> cards = {"BottleStageCard", "CandyStageCard",  "SyrupStageCard", "ShakeStageCard",
-                                            "StencilStageCard", "FreezeStageCard"};
+    const std::vector<std::string> cards = {"CandyStageCard", "SyrupStageCard", "ShakeStageCard", "StencilStageCard",
+                                            "FreezeStageCard"};
     for (size_t i = 0; i < cards.size(); ++i) {
         ASSERT_EQ(ShowingCard(), cards[i]) << "stage " << i;
         ASSERT_TRUE(Tap("Tap", 40)) << cards[i];
-        if (i == 0) {
-            EXPECT_EQ(bar->slots[0]->mode(), Mode::Won);
-            EXPECT_EQ(bar->slots[1]->mode(), Mode::Selected);
-            EXPECT_TRUE(Showing("TitleBanner"));
-            EXPECT_EQ(gm->_titleText->text(), "ADD SOME CANDIES!");
-        }
     }
     EXPECT_EQ(ShowingCard(), "");
     // The squeeze: the cap pops, then holding the screen pushes the rope out.

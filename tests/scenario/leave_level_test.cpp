@@ -87,6 +87,6 @@ TEST_F(LeaveLevel, ABonusLevelLeftStartsAgainWithoutTheIntro) {
     EXPECT_FALSE(FindButton("PlayVip"));
     EXPECT_FALSE(FindButton("SkipVip"));
     ASSERT_TRUE(StartLevel()) << "OPEN GIFT leads into the stages";
-    EXPECT_EQ(Sequencer()->running(), Stage::Bottle);
+    EXPECT_EQ(Sequencer()->running(), Stage::Candies) << "the gift's own bottle is taken at once";
     EXPECT_FALSE(OrderManager::Gift.empty());
 }

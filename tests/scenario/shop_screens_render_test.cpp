@@ -14,7 +14,8 @@
 #include "template/screens/level_pictures.h"
 #include "template/screens/screens.h"
 #include "template/ui/item_ui.h"
-#include "gameplay/icons.h"
+#include "engine/render/scene/scene_render.h"
+#include "gameplay/helpers.h"
 #include "support/shell_world.h"
 
 using testing_support::ShellWorld;
@@ -120,13 +121,6 @@ TEST_F(ShopsRender, TheTruckScreenWithANewPaintAndSign) {
     EXPECT_EQ(Items::GetSelected("truck.skin", ""), "truck.skin.mint");
     EXPECT_EQ(Items::GetSelected("truck.sign", ""), "truck.sign.cone");
     Shot("truck_screen");
-    if (const char* dir = std::getenv("GLACIMEL_SHOTS")) {
-        auto sprite = Tessary::HyperCasual::Gameplay::Icons::Get("icon.truck.sign.cone");
-        eng::Image icon;
-        icon.width = icon.height = 96;
-        icon.pixels = *gl_->GetTexturePixels(sprite.texture);
-        eng::WritePng(std::string(dir) + "/icon.png", icon);
-    }
 }
 
 TEST_F(ShopsRender, TheGalleryWithPictures) {
@@ -137,17 +131,16 @@ TEST_F(ShopsRender, TheGalleryWithPictures) {
     Template::ZidaReVadedScreen::_pictureFolderOverride = dir;
     eng::PlayerPrefs::SetInt("Items::Owns::bottles.bonus.cow", 1);
     Launch(150);
+    // Pictures of the street with the customer at the truck, through the writer.
     for (int i = 0; i < 5; ++i) {
-        eng::Image img;
-        img.width = 270;
-        img.height = 480;
-        img.pixels.resize(static_cast<size_t>(img.width * img.height * 4));
-        for (int y = 0; y < img.height; ++y)
-            for (int x = 0; x < img.width; ++x)
-                img.SetPixel(x, y, eng::Color::Lerp(eng::Color::FromHex("#9ED8FF"), eng::Color::FromHex("#FF8DB6"),
-                                                    static_cast<float>(y) / img.height * 0.6f + 0.08f * static_cast<float>(i)));
-        ASSERT_TRUE(eng::WritePng((dir / Template::PictureFileName(i)).string(), img));
+        const eng::TextureHandle shot = Tessary::HyperCasual::Gameplay::Helpers::Capture(eng::SceneCamera::main(), 540, 960);
+        ASSERT_TRUE(shot);
+        eng::Image img{.width = 540, .height = 960, .pixels = *gl_->GetTexturePixels(shot)};
+        gl_->DestroyTexture(shot);
+        Template::PictureWriter::Write(dir, i, std::move(img));
+        eng::Engine::RunFrames(20);
     }
+    Template::PictureWriter::Flush();
     flow->_zidaReVadedScreen->Refresh();
     ASSERT_TRUE(Tap("Gallery", 30));
     EXPECT_EQ(flow->_zidaReVadedScreen->PictureCount(), 5);

@@ -78,14 +78,19 @@ TEST_F(PictureFolder, DecodingRefusesWhatIsNotASmallWholePng) {
     oversized[16] = 0, oversized[17] = 0, oversized[18] = 0x13, oversized[19] = 0x88;
     std::vector<uint8_t> zero = good;
     zero[20] = zero[21] = zero[22] = zero[23] = 0;
+    // A zero-length IDAT before the real one: legal-looking, refused (the decoder copies
+    // its nothing from a null buffer).
+    std::vector<uint8_t> emptyIdat = good;
+    const uint8_t empty[12] = {0, 0, 0, 0, 'I', 'D', 'A', 'T', 0x35, 0xAF, 0x06, 0x1E};
+    emptyIdat.insert(emptyIdat.begin() + 33, empty, empty + 12);
     const std::vector<uint8_t> bmp = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 32, 0};
     struct Case {
         const char* name;
         std::vector<uint8_t> bytes;
         const char* error;
     };
-    for (const Case& c : {Case{"truncated", truncated, ""}, Case{"oversized", oversized, "outside 1..4096"}, Case{"zero", zero, "outside"},
-                          Case{"bmp", bmp, "not a PNG"}, Case{"empty", {}, "not a PNG"}}) {
+    for (const Case& c : {Case{"truncated", truncated, "damaged"}, Case{"oversized", oversized, "outside 1..4096"}, Case{"zero", zero, "outside"},
+                          Case{"bmp", bmp, "not a PNG"}, Case{"empty IDAT", emptyIdat, "empty IDAT"}, Case{"empty", {}, "not a PNG"}}) {
         const eng::ImageResult r = DecodePicture(c.bytes);
         EXPECT_FALSE(r.ok()) << c.name;
         EXPECT_NE(r.error.find(c.error), std::string::npos) << c.name << ": " << r.error;

@@ -1,0 +1,35 @@
+#include "content/art/art_kit.h"
+#include "content/stages/choice_panel_kit.h"
+#include "content/stages/stage_builders.h"
+#include "game/stages/bottle/bottle_select.h"
+#include "game/stages/bottle/bottle_ui_item.h"
+
+namespace Tessary::Content::Stages {
+
+using namespace eng;
+using HyperCasual::Glacimel::BottleSelect;
+using HyperCasual::Glacimel::BottleUIItem;
+
+Transform* BuildWorkbench(Transform* root) {
+    // The truck's interior art (its counter top at y = 0) is the backdrop; the bottle
+    // stands on the counter with a soft shadow under it.
+    GameObject* bench = Art::Node("Workbench", root);
+    MeshHandle shadow = Art::CachedMesh("workbench.shadow", [] { return Art::BlobShadowMesh(); });
+    Art::MeshNode("BottleShadow", bench->transform(), shadow, Art::Soft("workbench.shadow"), {0.0f, 0.004f, 0.0f}, {},
+                  {0.5f, 1.0f, 0.5f});
+    return Art::Node("BottlePosition", bench->transform())->transform();
+}
+
+BottleSelect* BuildBottleStage(GameObject* root, Transform* canvas, Transform* bottlePlace) {
+    ChoicePanelParts parts = MakeChoicePanel("Bottle", canvas, true);
+    auto* stage = root->AddComponent<BottleSelect>();
+    stage->_scrollRectSnap = parts.snap;
+    stage->_uiItem = MakeChoiceTemplate<BottleUIItem>(parts.content, true);
+    stage->_okButton = parts.ok;
+    stage->_position = bottlePlace;
+    stage->_tapTutorial = MakeFingerHint("TapHint", parts.screen->transform(), "Tap a bottle", {0.5f, 0.0f}, {0.0f, 560.0f});
+    stage->_tapTutorial2 = MakeFingerHint("TapHint2", parts.screen->transform(), "Pick your bottle", {0.5f, 0.0f}, {0.0f, 560.0f});
+    return stage;
+}
+
+} // namespace Tessary::Content::Stages

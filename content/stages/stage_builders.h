@@ -1,0 +1,21 @@
+// The real making stages of the gameplay scene, each built with its interface and wired
+// to the parts it needs, and the workbench the bottle stands on.
+#pragma once
+
+#include "engine/core/core.h"
+
+namespace Tessary::HyperCasual::Glacimel {
+class BottleSelect;
+}
+
+namespace Tessary::Content::Stages {
+
+// Where the bottle stands on the truck's counter (with its shadow).
+eng::Transform* BuildWorkbench(eng::Transform* root);
+
+// The bottle stage on root (the sequencer's object): its list panel under canvas; the
+// chosen bottle is placed under bottlePlace.
+HyperCasual::Glacimel::BottleSelect* BuildBottleStage(eng::GameObject* root, eng::Transform* canvas,
+                                                      eng::Transform* bottlePlace);
+
+} // namespace Tessary::Content::Stages

@@ -1,0 +1,120 @@
+// The real bottle, syrup and stencil stages in a headless world, built as the gameplay
+// scene builds them, under the real stage sequencer; the candy, shake, freeze and squeeze
+// stages are recording fakes. A null renderer, the level flow's stage and progress bars,
+// the ads facade (recording SDK), an event system and scripted input complete it.
+#pragma once
+
+#include <string>
+
+#include "content/stages/stage_builders.h"
+#include "content/ui_kit.h"
+#include "engine/ui/ui.h"
+#include "game/stages/bottle/bottle_select.h"
+#include "game/stages/bottle/bottle_ui_item.h"
+#include "tests/game/bottle_fixture.h"
+#include "tests/game/sequencer_fixture.h"
+#include "template/save/save_data.h"
+
+namespace stage_testing {
+
+using namespace Tessary::HyperCasual;
+using Glacimel::BottleItem;
+using Glacimel::BottleSelect;
+using Glacimel::GameManager;
+
+class StageWorld : public bottle_testing::BottleWorld {
+protected:
+    void SetUp() override {
+        BottleWorld::SetUp();
+        eng::Screen::SetSize(540, 960);
+        eng::RenderSystem::SetScreenSize(540, 960);
+        eng::Engine::SetInputSource(&input);
+        SetLevel(3);
+    }
+
+    static void SetLevel(int level) { eng::PlayerPrefs::SetInt("GameData::Level", level); }
+    static void Own(const std::string& id) { Items::AddItems(id, 1, "General"); }
+
+    // Builds the world; the stages are the real ones (see the header comment).
+    void Build() {
+        eng::GameObject::Create("EventSystem")->AddComponent<eng::ui::EventSystem>();
+        auto* flowObj = eng::GameObject::Create("Flow");
+        flow = flowObj->AddComponent<Glacimel::Flow>();
+        flow->SetEnabled(false);
+        auto* barObj = eng::GameObject::Create<eng::ui::RectTransform>("StageBar");
+        bar = barObj->AddComponent<Gameplay::StageBar>();
+        for (int i = 0; i < 6; ++i) {
+            auto* slotObj = eng::GameObject::Create<eng::ui::RectTransform>("Slot", barObj->transform());
+            bar->slots.emplace_back(slotObj->AddComponent<Gameplay::StageBarSlot>());
+        }
+        auto* progressObj = eng::GameObject::Create<eng::ui::RectTransform>("ProgressBar");
+        progress = progressObj->AddComponent<Gameplay::ProgressBar>();
+        auto* fill = eng::GameObject::Create<eng::ui::RectTransform>("Fill", progressObj->transform())->AddComponent<eng::ui::Image>();
+        fill->type = eng::ui::ImageType::Filled;
+        progress->_image = fill;
+        flow->_stageBar = bar;
+        flow->_progressBar = progress;
+        eng::GameObject::Create("ZeltoManager")->AddComponent<ZeltoManager>();
+        auto* cam = eng::GameObject::Create("Main Camera");
+        cam->tag = "MainCamera";
+        cam->AddComponent<eng::SceneCamera>();
+        cam->transform()->SetPosition({0.0f, 1.6f, -4.2f});
+        cam->transform()->LookAt({0.0f, 0.9f, 0.0f});
+
+        root = eng::GameObject::Create("GameManager");
+        {
+            eng::ActivationBatch batch;
+            canvas = Tessary::Content::Kit::MakeCanvas("StageCanvas", 5, root->transform());
+            place = Tessary::Content::Stages::BuildWorkbench(root->transform());
+            bottle = Tessary::Content::Stages::BuildBottleStage(root, canvas->transform(), place);
+            candies = Fake<sequencer_testing::FakeCandies>("Candies");
+            syrupFake = Fake<sequencer_testing::FakeSyrup>("Syrup");
+            shake = Fake<sequencer_testing::FakeShake>("Shake");
+            stencilFake = Fake<sequencer_testing::FakeStencil>("Stencil");
+            freeze = Fake<sequencer_testing::FakeFreeze>("Freeze");
+            squeeze = eng::GameObject::Create("Squeeze")->AddComponent<sequencer_testing::FakeSqueeze>();
+            squeeze->log = &stages;
+            squeeze->name = "Squeeze";
+            gm = root->AddComponent<GameManager>();
+        }
+        eng::Engine::Step();
+    }
+
+    template <class T>
+    T* Fake(const char* name) {
+        T* s = root->AddComponent<T>();
+        s->log = &stages;
+        s->name = name;
+        return s;
+    }
+
+    // Taps the centre of a rectangle on screen and runs the frames after.
+    void TapOn(eng::Transform* t, int framesAfter = 3) {
+        input.Tap(eng::ui::RectTransform::Of(t)->worldRect().center());
+        eng::Engine::RunFrames(framesAfter);
+    }
+    static std::vector<std::string> Ids(const std::vector<Glacimel::BottleUIItem*>& entries) {
+        std::vector<std::string> out;
+        for (auto* e : entries) out.push_back(e->Id());
+        return out;
+    }
+
+    eng::ScriptedInputSource input;
+    sequencer_testing::StageLog stages;
+    Glacimel::Flow* flow = nullptr;
+    Gameplay::StageBar* bar = nullptr;
+    Gameplay::ProgressBar* progress = nullptr;
+    eng::GameObject* root = nullptr;
+    eng::ui::Canvas* canvas = nullptr;
+    eng::Transform* place = nullptr;
+    BottleSelect* bottle = nullptr;
+    sequencer_testing::FakeCandies* candies = nullptr;
+    sequencer_testing::FakeSyrup* syrupFake = nullptr;
+    sequencer_testing::FakeShake* shake = nullptr;
+    sequencer_testing::FakeStencil* stencilFake = nullptr;
+    sequencer_testing::FakeFreeze* freeze = nullptr;
+    sequencer_testing::FakeSqueeze* squeeze = nullptr;
+    GameManager* gm = nullptr;
+};
+
+} // namespace stage_testing
