@@ -9,6 +9,7 @@
 #include "content/meta_screens.h"
 #include "content/scenes.h"
 #include "content/squeeze_set.h"
+#include "content/stages/physics_stages.h"
 #include "content/stages/stage_builders.h"
 #include "content/ui_kit.h"
 #include "effects/particle_helpers.h"
@@ -129,9 +130,9 @@ void BuildGameplay(Scene) {
     StandInCard cards[std::size(kStages)];
     for (size_t i = 0; i < std::size(kStages); ++i) cards[i] = MakeCard(kStages[i], canvas->transform());
     Stages::BuildBottleStage(root, canvas->transform(), Stages::BuildWorkbench(root->transform()));
-    root->AddComponent<StandInCandies>()->card = cards[1];
+    Stages::BuildCandyStage(root, canvas->transform());
     root->AddComponent<StandInSyrup>()->card = cards[2];
-    root->AddComponent<StandInShake>()->card = cards[3];
+    Stages::BuildShakeStage(root, canvas->transform());
     root->AddComponent<StandInStencil>()->card = cards[4];
     root->AddComponent<StandInFreeze>()->card = cards[5];
     BuildSqueezeSet(root->transform());
