@@ -29,6 +29,7 @@ std::vector<std::unique_ptr<StageSkill>> DefaultSkills() {
     std::vector<std::unique_ptr<StageSkill>> skills;
     skills.push_back(MakeBottleSkill());
     AddPhysicsSkills(skills);
+    skills.push_back(MakeSyrupSkill());
     AddMakingSkills(skills);
     skills.push_back(MakeEndingSkill());
     skills.push_back(std::make_unique<StageCardSkill>());

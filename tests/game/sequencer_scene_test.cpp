@@ -1,7 +1,7 @@
 // The authored gameplay scene in the whole game: the first level of an installation
-// played through its stage cards by tapping, its shake by swiping and its squeeze by
-// holding, as a player would (level 1 has one bottle to offer and no candies, so the
-// bottle and candy stages finish by themselves).
+// played through its stage cards by tapping, its syrup and squeeze by holding and its
+// shake by swiping, as a player would (level 1 has one bottle to offer and no candies, so
+// the bottle and candy stages finish by themselves).
 #include <string>
 #include <vector>
 
@@ -48,8 +48,11 @@ TEST_F(SequencerScene, TheFirstLevelPlaysThroughItsCardsAndTheSqueezeToTheResult
     EXPECT_EQ(bar->slots[2]->mode(), Mode::Selected);
     EXPECT_TRUE(Showing("Tutorial")) << "level 1";
 
-    ASSERT_EQ(ShowingCard(), "SyrupStageCard");
-    ASSERT_TRUE(Tap("Tap", 40));
+    // The syrup: held until the bottle is full.
+    ASSERT_EQ(gm->running(), Glacimel::GameManager::Stage::Syrup);
+    input.Down({130.0f, 520.0f});
+    ASSERT_TRUE(eng::Engine::RunUntil([gm] { return gm->running() != Glacimel::GameManager::Stage::Syrup; }, 1200));
+    input.Up({130.0f, 520.0f});
     // The shake: fast swipes left and right until the contents are mixed.
     ASSERT_TRUE(eng::Engine::RunUntil([gm] { return gm->running() == Glacimel::GameManager::Stage::Shake; }, 120));
     eng::Engine::RunFrames(70); // the bottle waits a second
