@@ -1,7 +1,7 @@
 // The authored gameplay scene in the whole game: the first level of an installation
-// played through its stage cards by tapping, its syrup and squeeze by holding and its
-// shake by swiping, as a player would (level 1 has one bottle to offer and no candies, so
-// the bottle and candy stages finish by themselves).
+// played through its stage cards by tapping, its syrup, freezer and squeeze by holding and
+// its shake by swiping, as a player would (level 1 has one bottle to offer and no candies,
+// so the bottle and candy stages finish by themselves).
 #include <string>
 #include <vector>
 
@@ -20,8 +20,7 @@ protected:
     // The name of the stage card showing, or "" when none or several.
     std::string ShowingCard() {
         std::string found;
-        for (const char* card : {"BottleStageCard", "CandyStageCard", "SyrupStageCard", "ShakeStageCard", "StencilStageCard",
-                                 "FreezeStageCard"})
+        for (const char* card : {"BottleStageCard", "CandyStageCard", "SyrupStageCard", "ShakeStageCard", "StencilStageCard"})
             if (Showing(card)) {
                 if (!found.empty()) return "";
                 found = card;
@@ -64,13 +63,16 @@ TEST_F(SequencerScene, TheFirstLevelPlaysThroughItsCardsAndTheSqueezeToTheResult
         eng::Engine::RunFrames(11);
     }
     ASSERT_TRUE(eng::Engine::RunUntil([gm] { return gm->running() != Glacimel::GameManager::Stage::Shake; }, 120)) << "mixed";
-    for (const char* card : {"StencilStageCard", "FreezeStageCard"}) {
-        ASSERT_TRUE(eng::Engine::RunUntil([&] { return ShowingCard() == card; }, 120)) << card;
-        ASSERT_TRUE(Tap("Tap", 40)) << card;
-    }
+    ASSERT_TRUE(eng::Engine::RunUntil([&] { return ShowingCard() == "StencilStageCard"; }, 120));
+    ASSERT_TRUE(Tap("Tap", 40));
     EXPECT_EQ(ShowingCard(), "");
+    // The freezer: the bottle goes in, then holding the screen fills the clock.
+    ASSERT_TRUE(eng::Engine::RunUntil([this] { return Showing("FreezeArea"); }, 240));
+    input.Down({270.0f, 480.0f});
+    eng::Engine::RunFrames(70);
+    input.Up({270.0f, 480.0f});
     // The squeeze: the cap pops, then holding the screen pushes the rope out.
-    ASSERT_TRUE(eng::Engine::RunUntil([this] { return Showing("SqueezeArea"); }, 120));
+    ASSERT_TRUE(eng::Engine::RunUntil([this] { return Showing("SqueezeArea"); }, 240));
     input.Down({270.0f, 480.0f});
     eng::Engine::RunFrames(240);
     input.Up({270.0f, 480.0f});
