@@ -98,6 +98,6 @@ TEST_F(PhysicsStagesRender, CandiesPileUpAndTheShakeSendsThemHome) {
     }
     EXPECT_TRUE(midway);
     ASSERT_TRUE(shake->OnHold()) << "mixed";
-    Engine::RunFrames(40); // the bottle glides back
+    Engine::RunFrames(24); // the bottle glides back, the kept candies wiggle
     Shot("shake_kept_candies");
 }

@@ -116,6 +116,7 @@ void Shake::Show(BottleItem* bottle, const std::vector<Ref<GameObject>>& candies
     Invoke("_Release", 1.0f);
     if (_effect) _effect->SetActive(false);
     if (_screen) _screen->SetActive(true);
+    if (_view) _view->SetPriority(_viewPriority);
     if (_shakeTutorial) _shakeTutorial->SetActive(false);
     _originPos = bt->position();
     _originRot = bt->rotation();
@@ -271,6 +272,7 @@ void Shake::Hide() {
     _onHold = true;
     if (_shakeTutorial) _shakeTutorial->SetActive(false);
     if (_screen) _screen->SetActive(false);
+    if (_view) _view->SetPriority(-1);
     if (_bottle) _bottle->SetShake(false);
     PlaySound(false);
 }
