@@ -18,7 +18,7 @@ play: build
 
 test: build fuzz-build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
-	@scripts/run-fuzz $(FUZZ_BUILD) 5
+	@FUZZ_SEED=1 scripts/run-fuzz $(FUZZ_BUILD) 5
 
 # libFuzzer targets (fuzz/), built with clang in their own build directory.
 fuzz-build: deps
@@ -34,6 +34,11 @@ bench: build
 # 10,000 candies through the candy stage into every bottle, headless (a few minutes).
 soak-physics: build
 	GLACIMEL_SOAK_CANDIES=10000 $(BUILD)/tests/test_game --gtest_filter='PhysicsSoak.*'
+
+# 300 levels headless in each ads mode, with the long-play invariants checked after each.
+soak: build
+	scripts/soak --binary $(BUILD)/glacimel --ads instant
+	scripts/soak --binary $(BUILD)/glacimel --ads none
 
 # PREFIX=/usr/local by default; DESTDIR stages the files for packaging.
 PREFIX ?= /usr/local

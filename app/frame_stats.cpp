@@ -1,6 +1,7 @@
 #include "app/frame_stats.h"
 
 #include <algorithm>
+#include <cmath>
 #include <sys/resource.h>
 #include <time.h>
 
@@ -9,35 +10,58 @@
 namespace glacimel {
 
 namespace {
+
 double Now(clockid_t id) {
     timespec ts{};
     clock_gettime(id, &ts);
     return static_cast<double>(ts.tv_sec) * 1000.0 + ts.tv_nsec / 1e6;
 }
 
-double Percentile(std::vector<double> v, double p) {
-    if (v.empty()) return 0.0;
-    std::sort(v.begin(), v.end());
-    const size_t i = std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size() - 1) + 0.5));
-    return v[i];
+constexpr double kSmallestMs = 0.001;
+constexpr double kGrowth = 1.005;
+constexpr int kBuckets = 4200; // 1.005^4200 · 1 µs ≈ 1.3e9 µs
+const double kLogGrowth = std::log(kGrowth);
+
+int BucketOf(double ms) {
+    if (!(ms > kSmallestMs)) return 0; // NaN and negatives too
+    const int b = static_cast<int>(std::log(ms / kSmallestMs) / kLogGrowth);
+    return std::min(b, kBuckets - 1);
 }
+
+// The geometric middle of bucket b.
+double MiddleOf(int b) { return kSmallestMs * std::pow(kGrowth, b + 0.5); }
+
 } // namespace
 
-FrameStats::FrameStats(size_t expectedFrames) {
-    // Reserved up front so recording never allocates inside the frame loop.
-    frameMs_.reserve(expectedFrames);
-    cpuMs_.reserve(expectedFrames);
+DurationHistogram::DurationHistogram() : buckets_(kBuckets, 0) {}
+
+void DurationHistogram::Add(double ms) {
+    ++buckets_[static_cast<std::size_t>(BucketOf(ms))];
+    ++count_;
+    max_ = std::max(max_, ms);
+}
+
+double DurationHistogram::Percentile(double p) const {
+    if (count_ == 0) return 0.0;
+    const auto rank = static_cast<std::uint64_t>(p * static_cast<double>(count_ - 1) + 0.5);
+    std::uint64_t seen = 0;
+    for (int b = 0; b < kBuckets; ++b) {
+        seen += buckets_[static_cast<std::size_t>(b)];
+        // The last bucket takes everything longer, so its middle means nothing: the maximum does.
+        if (seen > rank) return b == kBuckets - 1 ? max_ : std::min(MiddleOf(b), max_);
+    }
+    return max_;
 }
 
 void FrameStats::BeginFrame() {
     const double now = Now(CLOCK_MONOTONIC);
-    if (lastStart_ >= 0.0) frameMs_.push_back(now - lastStart_);
+    if (lastStart_ >= 0.0) frameMs_.Add(now - lastStart_);
     lastStart_ = now;
     cpuStart_ = Now(CLOCK_THREAD_CPUTIME_ID);
 }
 
 void FrameStats::EndFrame() {
-    cpuMs_.push_back(Now(CLOCK_THREAD_CPUTIME_ID) - cpuStart_);
+    cpuMs_.Add(Now(CLOCK_THREAD_CPUTIME_ID) - cpuStart_);
     ++frames_;
 }
 
@@ -50,12 +74,11 @@ std::string FrameStats::ToJson() const {
     rusage ru{};
     getrusage(RUSAGE_SELF, &ru);
     const double peakMb = static_cast<double>(ru.ru_maxrss) / 1024.0;
-    const double maxFrame = frameMs_.empty() ? 0.0 : *std::max_element(frameMs_.begin(), frameMs_.end());
     return fmt::format("{{\"frames\": {}, \"frame_ms\": {{\"p50\": {:.3f}, \"p99\": {:.3f}, \"max\": {:.3f}}}, "
                        "\"cpu_ms\": {{\"p50\": {:.3f}, \"p99\": {:.3f}}}, \"peak_rss_mb\": {:.1f}, "
                        "\"draw_calls_max\": {}, \"triangles_max\": {}}}",
-                       frames_, Percentile(frameMs_, 0.5), Percentile(frameMs_, 0.99), maxFrame,
-                       Percentile(cpuMs_, 0.5), Percentile(cpuMs_, 0.99), peakMb, drawCallsMax_, trianglesMax_);
+                       frames_, frameMs_.Percentile(0.5), frameMs_.Percentile(0.99), frameMs_.Max(),
+                       cpuMs_.Percentile(0.5), cpuMs_.Percentile(0.99), peakMb, drawCallsMax_, trianglesMax_);
 }
 
 } // namespace glacimel

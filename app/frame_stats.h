@@ -1,15 +1,35 @@
 // Frame-time statistics for --stats: wall time between frame starts, main-thread CPU
-// time per frame, peak resident memory, draw and triangle maxima.
+// time per frame, peak resident memory, draw and triangle maxima. Memory is fixed at
+// construction (a histogram per measure), so a run of any length costs the same and
+// recording never allocates in the frame loop.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace glacimel {
 
+// Durations in milliseconds, counted in logarithmic buckets 0.5% wide from 1 µs to about
+// 17 minutes; a percentile reads within 0.25% of the exact one. Longer and shorter times
+// count in the end buckets; the maximum is kept exactly.
+class DurationHistogram {
+public:
+    DurationHistogram();
+    void Add(double ms);
+    // The value at rank round(p·(n−1)) of the sorted samples (as the bucket's middle); 0 when empty.
+    double Percentile(double p) const;
+    double Max() const { return max_; }
+    std::uint64_t Count() const { return count_; }
+
+private:
+    std::vector<std::uint64_t> buckets_;
+    std::uint64_t count_ = 0;
+    double max_ = 0.0;
+};
+
 class FrameStats {
 public:
-    explicit FrameStats(size_t expectedFrames = 4096);
     void BeginFrame();  // call at the very start of every frame
     void EndFrame();    // call once the frame's work is done
     void NoteDraws(long long drawCalls, long long triangles);
@@ -17,8 +37,8 @@ public:
     std::string ToJson() const;
 
 private:
-    std::vector<double> frameMs_;
-    std::vector<double> cpuMs_;
+    DurationHistogram frameMs_;
+    DurationHistogram cpuMs_;
     double lastStart_ = -1.0;
     double cpuStart_ = 0.0;
     long long frames_ = 0;

@@ -1,6 +1,8 @@
 #include "app/options.h"
 
 #include <charconv>
+#include <limits>
+#include <type_traits>
 
 namespace glacimel {
 
@@ -13,6 +15,28 @@ bool ParseNumber(const std::string& text, T& out, T min) {
     const char* end = text.data() + text.size();
     auto [ptr, ec] = std::from_chars(begin, end, out);
     return ec == std::errc() && ptr == end && out >= min;
+}
+
+// What is wrong with the number given to an option, "" when nothing: the message names the
+// option and the text, and says whether it is no whole number, too small or too large.
+template <class T>
+std::string NumberProblem(const std::string& option, const std::string& text, T& out, T min) {
+    const std::string given = option + " " + (text.empty() ? "\"\"" : text);
+    const char* end = text.data() + text.size();
+    const bool negative = !text.empty() && text[0] == '-';
+    if constexpr (std::is_unsigned_v<T>) {
+        // from_chars takes no minus for unsigned types; "-4" is a number, just too small.
+        if (negative && text.size() > 1 && text.find_first_not_of("0123456789", 1) == std::string::npos)
+            return given + " is too small (at least " + std::to_string(min) + ")";
+    }
+    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    if (ptr != end || text.empty() || (ec != std::errc() && ec != std::errc::result_out_of_range))
+        return given + " is not a whole number";
+    if (ec == std::errc::result_out_of_range && !negative)
+        return given + " is too large (at most " + std::to_string(std::numeric_limits<T>::max()) + ")";
+    if (ec == std::errc::result_out_of_range || out < min)
+        return given + " is too small (at least " + std::to_string(min) + ")";
+    return {};
 }
 
 bool ParseSize(const std::string& text, int& w, int& h) {
@@ -47,20 +71,26 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             return true;
         };
         std::string v;
+        std::string problem;
         if (a == "--headless" || a == "--offscreen") {
+            const RunMode mode = a == "--headless" ? RunMode::Headless : RunMode::Offscreen;
+            if (modeGiven && o.mode == mode) return fail(a + " is given twice");
             if (modeGiven) return fail("--headless and --offscreen exclude each other");
-            o.mode = a == "--headless" ? RunMode::Headless : RunMode::Offscreen;
+            o.mode = mode;
             modeGiven = true;
         } else if (a == "--data-dir") {
             if (!value(v) || v.empty()) return fail("--data-dir needs a directory");
             o.dataDir = v;
         } else if (a == "--seed") {
-            if (!value(v) || !ParseNumber<uint64_t>(v, o.seed, 0)) return fail("--seed needs a non-negative integer");
+            if (!value(v)) return fail("--seed needs a non-negative integer");
+            if (problem = NumberProblem<uint64_t>(a, v, o.seed, 0); !problem.empty()) return fail(problem);
             o.seedGiven = true;
         } else if (a == "--frames") {
-            if (!value(v) || !ParseNumber(v, o.frames, 1)) return fail("--frames needs a positive integer");
+            if (!value(v)) return fail("--frames needs a positive integer");
+            if (problem = NumberProblem(a, v, o.frames, 1); !problem.empty()) return fail(problem);
         } else if (a == "--autoplay") {
-            if (!value(v) || !ParseNumber(v, o.autoplay, 1)) return fail("--autoplay needs a positive integer");
+            if (!value(v)) return fail("--autoplay needs a positive integer");
+            if (problem = NumberProblem(a, v, o.autoplay, 1); !problem.empty()) return fail(problem);
         } else if (a == "--ads") {
             if (!value(v) || (v != "ready" && v != "none" && v != "decline" && v != "instant"))
                 return fail("--ads needs one of ready, none, decline, instant");

@@ -157,7 +157,7 @@ int Run(const Options& options) {
         eng::Engine::SetInputSource(recorder.get());
     }
 
-    FrameStats stats(options.frames > 0 ? static_cast<size_t>(options.frames) + 8 : 1 << 16);
+    FrameStats stats;
     session.Start();
     long long frame = 0;
     bool quitAsked = false;

@@ -29,8 +29,12 @@ constexpr std::array<std::string_view, 9> kNeverPress = {"Settings", "Customize"
                                                           "Gallery",  "LeaveGame", "Quit", "Back"};
 
 // Buttons that move a shell screen or popup forward, in the order the bot prefers them:
-// a confirmation the bot did not ask for is cancelled rather than confirmed.
-constexpr std::array<std::string_view, 5> kForward = {"Continue", "Claim", "Cancel", "OK", "Close"};
+// a confirmation the bot did not ask for is cancelled rather than confirmed. "NoThanks"
+// comes last: it is how a player leaves a video claim when no video plays.
+constexpr std::array<std::string_view, 6> kForward = {"Continue", "Claim", "Cancel", "OK", "Close", "NoThanks"};
+// Presses of one button on a screen that never changed before the bot tries the next one
+// (a video claim with no video to show answers nothing).
+constexpr int kStalePresses = 3;
 
 // Roots of the ads SDK's overlays.
 constexpr std::string_view kRewardedRoot = "AdsRewardedVideo";
@@ -207,6 +211,7 @@ bool Autoplay::Decide() {
         lastScreen_ = screen_.signature();
         screenChangedAt_ = now;
         lastPath_.clear();
+        samePresses_ = 0;
     }
     // Let a new screen settle: controls ignore presses for a moment after a transition.
     if (now - screenChangedAt_ < config_.settleSeconds) {
@@ -262,6 +267,7 @@ bool Autoplay::Press(const Target& target) {
     gestures_.Tap(target.point);
     gestures_.Describe("tap " + target.path);
     Trace(gestures_.last());
+    samePresses_ = target.path == lastPath_ ? samePresses_ + 1 : 1;
     lastPath_ = target.path;
     lastActionAt_ = now;
     nextActionAt_ = now + config_.actionGapSeconds;
@@ -280,8 +286,14 @@ bool Autoplay::ActOnShellScreens() {
         if (const Target* decline = screen_.Reachable("Decline", kPrivacyRoot)) return Press(*decline);
         return true;
     }
-    for (std::string_view name : kForward)
-        if (const Target* t = screen_.Reachable(name)) return Press(*t);
+    for (std::string_view name : kForward) {
+        const Target* t = screen_.Reachable(name);
+        if (!t) continue;
+        if (t->path == lastPath_ && samePresses_ >= kStalePresses &&
+            eng::Time::unscaledTime() - lastActionAt_ >= config_.retrySeconds)
+            continue;
+        return Press(*t);
+    }
     return false;
 }
 
@@ -342,6 +354,7 @@ bool Autoplay::Fallback() {
         gestures_.Describe("hold " + best->path);
     }
     Trace(gestures_.last());
+    samePresses_ = best->path == lastPath_ ? samePresses_ + 1 : 1;
     lastPath_ = best->path;
     lastActionAt_ = now;
     nextActionAt_ = now + config_.actionGapSeconds;

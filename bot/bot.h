@@ -245,6 +245,7 @@ private:
     float lastActionAt_ = -1.0f;
     uint64_t lastScreen_ = 0;
     std::string lastPath_;
+    int samePresses_ = 0; // taps of lastPath_ since the screen last changed
     int vipTries_ = 0;
     float offerSince_ = -1.0f; // when the VIP offer showed up on the menu; -1: not showing
 

@@ -1,6 +1,8 @@
 #include "engine/core/application.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <thread>
 #include <filesystem>
 #include <system_error>
 #include <spawn.h>
@@ -83,6 +85,12 @@ bool Application::OpenURL(const std::string& url) {
     const char* argv[] = {"xdg-open", url.c_str(), nullptr};
     pid_t pid = 0;
     if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) return false;
+    // Reaped when it ends (xdg-open may wait on the browser), so no link leaves a zombie.
+    std::thread([pid] {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
     return true;
 }
 

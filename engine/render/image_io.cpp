@@ -1,8 +1,11 @@
 // PNG encoding and image decoding through stb.
 #include "engine/render/image_io.h"
 
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
+#include <unistd.h>
 
 // Static: stb's symbols stay private to this file, so other modules may use stb too.
 #define STB_IMAGE_STATIC
@@ -41,11 +44,24 @@ bool WritePng(const std::string& path, const Image& image, std::string* error) {
         if (error) *error = "empty image";
         return false;
     }
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-        if (error) *error = "cannot write " + path;
+    // POSIX calls, not a stream: the message must carry the system's reason (no such
+    // directory, a directory, the disk full...).
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        if (error) *error = "cannot create " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    const int writeErr = done < bytes.size() ? (errno ? errno : EIO) : 0;
+    if (::close(fd) != 0 || writeErr != 0) {
+        if (error) *error = "cannot write " + path + ": " + std::strerror(writeErr ? writeErr : errno);
+        ::unlink(path.c_str()); // half a picture is no picture
         return false;
     }
     return true;

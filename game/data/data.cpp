@@ -174,7 +174,9 @@ std::vector<ContentProblem> Data::Problems() {
             const ItemData* item = DataFiles::FindItem(b.Id);
             return b.Id.find('1') != std::string::npos && b.Id.find("bonus.") == std::string::npos && item && Free(*item);
         });
-        if (!levelOne) note(kBottlesFile, "no free bottle whose id contains \"1\" (the only bottles of level 1)");
+        if (!levelOne)
+            note(kBottlesFile, "no free bottle whose id contains \"1\" (the only bottles of level 1): none is listed "
+                               "here with a Price of 0 in " + std::string(DataFiles::kItemsFile));
     }
     if (bottlesOk) {
         for (const BottleData& b : Bottles()) {
@@ -193,9 +195,11 @@ std::vector<ContentProblem> Data::Problems() {
         });
     };
     if (candiesOk && itemsOk && !anyFree(idsOf(Candies())))
-        note(kCandiesFile, "no free candy: regular candy orders would have nothing to order");
+        note(kCandiesFile, "no free candy (a Price of 0 in " + std::string(DataFiles::kItemsFile) +
+                               "): regular candy orders would have nothing to order");
     if (syrupOk && itemsOk && !anyFree(idsOf(Syrup())))
-        note(kSyrupFile, "no free syrup: syrup orders would have nothing to order");
+        note(kSyrupFile, "no free syrup (a Price of 0 in " + std::string(DataFiles::kItemsFile) +
+                             "): syrup orders would have nothing to order");
 
     // Every special order is a candy order made of that customer's special candies.
     bool rewardsOk = true;
@@ -212,7 +216,10 @@ std::vector<ContentProblem> Data::Problems() {
             const bool has = std::any_of(Candies().begin(), Candies().end(), [&](const CandyData& c) {
                 return c.Id.find("special.") != std::string::npos && c.Id.find(name) != std::string::npos;
             });
-            if (!has) note(kCandiesFile, "no special candy for the special name \"" + name + "\"");
+            // The level reward names the special; what is missing is its candy.
+            if (!has)
+                note(DataFiles::kLevelRewardsFile, "no special candy for the special name \"" + name + "\" in " +
+                                                       std::string(kCandiesFile));
         }
     }
     return out;

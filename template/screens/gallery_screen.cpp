@@ -47,6 +47,7 @@ void ZidaReVadedScreen::SaveLevelPicture(int index, eng::TextureHandle picture) 
 void ZidaReVadedScreen::Open() {
     if (IsOpen()) return;
     gameObject()->SetActive(true);
+    Refresh(); // decodes the pictures now that they are seen
     AudioEffects::PlayButtonPress();
     Haptics::LightImpact();
 }
@@ -58,6 +59,7 @@ void ZidaReVadedScreen::Close() {
     if (!_gameInfo) _gameInfo = eng::FindObjectOfType<GameInfo>();
     if (_gameInfo) _gameInfo->PauseUI();
     gameObject()->SetActive(false);
+    Refresh(); // frees the pictures
 }
 
 void ZidaReVadedScreen::Refresh() {
@@ -78,9 +80,11 @@ void ZidaReVadedScreen::Refresh() {
             if (const ItemData* item = DataFiles::FindItem(bottle.Id)) tile->_name->SetText(item->Name);
     }
 
-    eng::Renderer* renderer = eng::RenderSystem::renderer();
+    // Every won level leaves a picture: decoded only while the gallery is open, a long
+    // career costs memory and decoding time only while the player looks at it.
+    eng::Renderer* renderer = IsOpen() ? eng::RenderSystem::renderer() : nullptr;
     const std::filesystem::path folder = PictureFolder();
-    for (int index : ListPictureIndices(folder, GameData::Level())) {
+    for (int index : renderer ? ListPictureIndices(folder, GameData::Level()) : std::vector<int>{}) {
         const std::filesystem::path path = folder / PictureFileName(index);
         eng::ImageResult picture = ReadPicture(path);
         if (!picture.ok()) {
@@ -89,7 +93,6 @@ void ZidaReVadedScreen::Refresh() {
             CrashReportController::Send("ZidaReVadedScreen:: Refresh: Loading images failed: " + picture.error);
             continue;
         }
-        if (!renderer) continue;
         ItemUI* tile = eng::Instantiate(_item.get(), parent);
         if (!tile) continue;
         const eng::TextureHandle texture = renderer->CreateTexture(picture.image, {.name = "gallery:" + std::to_string(index)});

@@ -2,8 +2,10 @@
 // (owned or locked), then one tile per stored picture of a won level, numbered by level.
 //
 //   Init      once: ends closed
-//   Open      shows the screen (nothing when open); Close hides it (nothing when closed)
-//   Refresh   rebuilds the tiles; the previous tiles and their pictures are freed
+//   Open      shows the screen and decodes the pictures (nothing when open)
+//   Close     hides it and frees the pictures (nothing when closed)
+//   Refresh   rebuilds the tiles (pictures only while open); the previous tiles and their
+//             pictures are freed
 //   TakeShot  no effect: pictures are written when a level is won (LevelPictures)
 #pragma once
 

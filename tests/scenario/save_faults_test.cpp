@@ -98,6 +98,7 @@ TEST_F(SaveFaults, AStoreLockedByAnotherProcessLosesNothingOnceTheLockIsGone) {
     const std::string err = Play(dir, [&](int level, Child&) {
         if (level == 3) {
             ASSERT_EQ(sqlite3_open((dir / "prefs.db").c_str(), &other), SQLITE_OK);
+            sqlite3_busy_timeout(other, 5000); // the game may be mid-write at this moment
             ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
         }
         if (level == 9) {

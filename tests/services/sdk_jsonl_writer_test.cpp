@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include "sdk_test_util.h"
 #include "services/sdk/jsonl_writer.h"
 #include "services/sdk/local_time.h"
@@ -108,6 +111,58 @@ TEST(JsonlWriter, AnUnopenablePathStaysClosedAndRefusesWrites) {
     JsonlWriter writer(dir.Path() / "file" / "log.jsonl"); // a regular file is in the way
     EXPECT_FALSE(writer.IsOpen());
     EXPECT_FALSE(writer.Emit({{"a", 1}}));
+}
+
+// The file stays near its size limit: the older part moves to "<file>.1", one file kept.
+TEST(JsonlWriter, RotatesAtItsSizeKeepingOneOlderFile) {
+    sdk_test::ScratchDir dir;
+    const auto file = dir.Path() / "log.jsonl";
+    JsonlWriter w(file, {.maxBytes = 2000});
+    for (int i = 0; i < 300; ++i)
+        ASSERT_TRUE(w.Emit({{"i", i}, {"pad", std::string(40, 'p')}}));
+    EXPECT_LE(std::filesystem::file_size(file), 2000u);
+    EXPECT_LE(std::filesystem::file_size(file.string() + ".1"), 2000u);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 2);
+    const auto records = sdk::ReadJsonl(file, true);
+    ASSERT_GT(records.size(), 20u);
+    for (size_t k = 0; k < records.size(); ++k)
+        EXPECT_EQ(records[k]["i"], 300 - static_cast<int>(records.size()) + static_cast<int>(k)) << "newest, in order";
+}
+
+// A disk that fills mid-line (here a file-size limit, which cuts the write the same way)
+// leaves no half line behind; the next line after space is back lands whole.
+TEST(JsonlWriter, AWriteCutShortIsTakenBackOffTheFile) {
+    sdk_test::ScratchDir dir;
+    const auto file = dir.Path() / "log.jsonl";
+    JsonlWriter w(file);
+    ASSERT_TRUE(w.Emit({{"n", 1}}));
+    const auto size = std::filesystem::file_size(file);
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+    rlimit tight = old;
+    tight.rlim_cur = size + 40;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tight), 0);
+    const bool written = w.Emit({{"n", 2}, {"pad", std::string(300, 'p')}});
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    ::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(std::filesystem::file_size(file), size) << "the 40 bytes that fit were taken back";
+    ASSERT_TRUE(w.Emit({{"n", 3}}));
+    const auto lines = sdk_test::ReadJsonLines(file);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1]["n"], 3);
+}
+
+TEST(ReadJsonl, SkipsALineCutShortAndLinesThatAreNotObjects) {
+    sdk_test::ScratchDir dir;
+    const auto file = dir.Path() / "log.jsonl";
+    std::ofstream(file) << "{\"n\":1}\nnot json\n[2]\n{\"n\":2}\n{\"n\":3,\"cut";
+    const auto records = sdk::ReadJsonl(file);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0]["n"], 1);
+    EXPECT_EQ(records[1]["n"], 2);
+    EXPECT_TRUE(sdk::ReadJsonl(dir.Path() / "missing.jsonl").empty());
 }
 
 TEST(JsonFloat, PrintsTheShortestDecimalOfTheFloat) {

@@ -174,7 +174,7 @@ TEST_F(GalleryScreen, BonusBottlesThenThePicturesPresentSkippingDamagedOnes) {
     WriteBytes(dir / PictureFileName(2), huge);
     ASSERT_TRUE(eng::WritePng((dir / PictureFileName(5)).string(), Picture(20, 30))); // beyond level 5
 
-    screen->Refresh();
+    screen->Open();
     const std::vector<std::string> ids = TileIds();
     ASSERT_GE(ids.size(), 2u);
     std::vector<std::string> pictures(ids.end() - 2, ids.end());
@@ -184,6 +184,7 @@ TEST_F(GalleryScreen, BonusBottlesThenThePicturesPresentSkippingDamagedOnes) {
     for (const auto& id : ids) bonus += id.find("bonus") != std::string::npos;
     EXPECT_EQ(bonus + 2, static_cast<int>(ids.size())) << "bonus bottles first, nothing else";
     for (eng::Transform* t : screen->_item->transform()->parent()->children()) {
+        if (t->gameObject()->IsDestroying()) continue; // the tiles of an earlier build
         auto* tile = t->gameObject()->GetComponent<ItemUI>();
         if (tile->Id == "bottles.bonus.cow") EXPECT_TRUE(tile->_owned->activeSelf());
         if (tile->Id == "bottles.bonus.skull") EXPECT_TRUE(tile->_locked->activeSelf());
@@ -199,10 +200,16 @@ TEST_F(GalleryScreen, RebuildingFreesThePicturesOfTheOldTiles) {
     const int before = Textures();
     screen->Refresh();
     eng::Engine::Step();
+    EXPECT_EQ(Textures(), before) << "a closed gallery decodes nothing";
+    screen->Open();
+    eng::Engine::Step();
     EXPECT_EQ(Textures(), before + 3);
     screen->Refresh();
     eng::Engine::Step(); // the old tiles and their pictures go at the end of the frame
     EXPECT_EQ(Textures(), before + 3);
+    screen->Close();
+    eng::Engine::Step();
+    EXPECT_EQ(Textures(), before) << "closing frees every picture";
 }
 
 TEST_F(GalleryScreen, OpeningTwiceOrClosingTwiceDoesNothingMore) {

@@ -1,0 +1,51 @@
+// The --stats histogram: percentiles close to the exact ones from fixed memory.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <vector>
+
+#include "app/frame_stats.h"
+
+using glacimel::DurationHistogram;
+
+namespace {
+
+double Exact(std::vector<double> v, double p) {
+    std::sort(v.begin(), v.end());
+    return v[static_cast<size_t>(p * static_cast<double>(v.size() - 1) + 0.5)];
+}
+
+} // namespace
+
+TEST(DurationHistogram, PercentilesStayWithinHalfAPercentOfTheExactOnes) {
+    std::mt19937 rng(7);
+    // Frame-like times: mostly 16.7 ms, some hitches up to seconds, a few tiny ones.
+    std::lognormal_distribution<double> frame(std::log(16.7), 0.3);
+    std::vector<double> samples;
+    DurationHistogram h;
+    for (int i = 0; i < 200000; ++i) {
+        double ms = frame(rng);
+        if (i % 997 == 0) ms *= 100.0;
+        if (i % 1009 == 0) ms = 0.004;
+        samples.push_back(ms);
+        h.Add(ms);
+    }
+    for (double p : {0.0, 0.01, 0.5, 0.9, 0.99, 0.999, 1.0})
+        EXPECT_NEAR(h.Percentile(p), Exact(samples, p), Exact(samples, p) * 0.005) << p;
+    EXPECT_EQ(h.Max(), *std::max_element(samples.begin(), samples.end()));
+    EXPECT_EQ(h.Count(), samples.size());
+}
+
+TEST(DurationHistogram, EmptyAndOutOfRangeSamples) {
+    DurationHistogram h;
+    EXPECT_EQ(h.Percentile(0.5), 0.0);
+    EXPECT_EQ(h.Max(), 0.0);
+    h.Add(-1.0);
+    h.Add(0.0);
+    h.Add(5.0e9); // beyond the last bucket: counts there, the maximum stays exact
+    EXPECT_EQ(h.Count(), 3u);
+    EXPECT_LE(h.Percentile(0.0), 0.0011);
+    EXPECT_EQ(h.Percentile(1.0), 5.0e9);
+    EXPECT_EQ(h.Max(), 5.0e9);
+}
