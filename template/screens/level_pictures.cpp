@@ -191,6 +191,8 @@ void PictureWriter::Run() {
         const fs::path temp = job.path.string() + ".part";
         if (!eng::WritePng(temp.string(), Halved(job.image), &error)) {
             eng::Debug::LogError("Level picture not written: " + error);
+            std::error_code ec;
+            fs::remove(temp, ec); // a full disk may have left part of it
         } else {
             std::error_code ec;
             fs::rename(temp, job.path, ec);
