@@ -4,7 +4,7 @@ JOBS  ?= $(shell nproc)
 FUZZ_BUILD   ?= build-fuzz
 FUZZ_SECONDS ?= 60
 
-.PHONY: deps build play test bench soak-physics fuzz fuzz-build install clean
+.PHONY: deps build play test bench startup-bench soak-physics fuzz fuzz-build install clean
 
 deps:
 	@scripts/install-deps
@@ -30,6 +30,10 @@ fuzz: fuzz-build
 
 bench: build
 	$(BUILD)/bench/glacimel_bench $(BENCH_ARGS)
+
+# Start-up times against a bare SDL + OpenGL program, measured in the same run.
+startup-bench: build
+	$(BUILD)/bench/glacimel_startup_bench $(BUILD)/bench/glacimel_bare_window $(BUILD)/glacimel $(ROUNDS)
 
 # 10,000 candies through the candy stage into every bottle, headless (a few minutes).
 soak-physics: build

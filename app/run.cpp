@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -9,6 +10,7 @@
 #include "app/boot.h"
 #include "app/frame_stats.h"
 #include "bot/bot.h"
+#include "content/art/splash.h"
 #include "engine/audio/audio.h"
 #include "engine/core/core.h"
 #include "engine/input/input_recording.h"
@@ -18,6 +20,7 @@
 #include "engine/render/scene/scene_render.h"
 #include "engine/platform/haptics.h"
 #include "engine/ui/screen.h"
+#include "services/audio/audio_clips.h"
 #include "services/haptics/haptics.h"
 #include "services/notifications/desktop_notifications.h"
 #include "services/notifications/notifications.h"
@@ -41,10 +44,10 @@ struct Backend {
     }
 };
 
-std::string CreateBackend(const Options& options, const std::string& dataDir, Backend& b) {
+// The window (or none) and the renderer: what the first picture needs, before the world.
+std::string CreateDevices(const Options& options, Backend& b) {
     if (options.mode == RunMode::Headless) {
         b.renderer = std::make_unique<eng::Renderer>(eng::CreateNullRenderDevice());
-        eng::Audio::Init();
         eng::Screen::SetSize(options.windowWidth, options.windowHeight);
     } else {
         eng::WindowDesc desc;
@@ -57,23 +60,30 @@ std::string CreateBackend(const Options& options, const std::string& dataDir, Ba
         auto device = eng::CreateGlRenderDevice(eng::SdlWindow::GlLoader(), &error);
         if (!device) return "cannot start OpenGL 3.3: " + error;
         b.renderer = std::make_unique<eng::Renderer>(std::move(device));
-        // Offscreen runs are silent and stay on the desktop's side: they are for pictures and tests.
-        if (desc.offscreen) {
-            eng::Audio::Init();
-        } else {
-            if (!eng::Audio::Init(eng::CreateSdlAudioDevice())) eng::Debug::LogWarning("no audio device; the game runs silent");
-            Tessary::HyperCasual::Haptics::UseDevice(eng::CreateSdlHapticsDevice());
-            Tessary::Notifications::NotificationsManager::UsePackage(std::make_shared<Tessary::Notifications::DesktopNotifications>(
-                Tessary::Notifications::DesktopNotificationsDesc{.directory = dataDir}));
-        }
         eng::Screen::SetSize(b.window->drawableWidth(), b.window->drawableHeight());
     }
     eng::Renderer::SetCurrent(b.renderer.get());
-    // The game's own shaders ship as files; the engine's are built in.
+    return {};
+}
+
+// Sound, haptics, notifications and the game's shaders, once the session is up.
+void CompleteBackend(const Options& options, const std::string& dataDir, Backend& b) {
+    // Offscreen runs are silent and stay on the desktop's side: they are for pictures and tests.
+    if (options.mode != RunMode::Window) {
+        eng::Audio::Init();
+    } else {
+        if (!eng::Audio::Init(eng::CreateSdlAudioDevice())) eng::Debug::LogWarning("no audio device; the game runs silent");
+        Tessary::HyperCasual::Haptics::UseDevice(eng::CreateSdlHapticsDevice());
+        Tessary::Notifications::NotificationsManager::UsePackage(std::make_shared<Tessary::Notifications::DesktopNotifications>(
+            Tessary::Notifications::DesktopNotificationsDesc{.directory = dataDir}));
+    }
+    // The sounds synthesise on a worker while the shell builds; the first one played waits.
+    Tessary::HyperCasual::AudioClips::BuildInBackground();
+    // The game's own shaders ship as files (compiled at first use or behind the splash);
+    // the engine's are built in.
     b.renderer->LoadShaderDirectory(eng::Application::assetsPath() + "/shaders");
     eng::RenderSystem::SetScreenSize(eng::Screen::width(), eng::Screen::height());
     eng::RenderSystem::Install(b.renderer.get());
-    return {};
 }
 
 void WireWindowEvents(eng::SdlWindow& window) {
@@ -118,24 +128,37 @@ int Run(const Options& options) {
             return 1;
         }
     }
+    // GLACIMEL_STARTUP_MARKS: start-up milestones on stdout, for the start-up bench.
+    const bool marks = std::getenv("GLACIMEL_STARTUP_MARKS") != nullptr;
+    auto mark = [](const char* what) {
+        std::printf("glacimel-mark %s\n", what);
+        std::fflush(stdout);
+    };
+    if (marks) Tessary::Content::SplashScreen::SetReadyListener([mark] { mark("ready"); });
+
+    // The splash goes up first of all, then the session and the shell build behind it.
+    Backend backend;
+    if (std::string error = CreateDevices(options, backend); !error.empty()) {
+        std::fprintf(stderr, "glacimel: %s\n", error.c_str());
+        return 1;
+    }
+    if (backend.window) {
+        Tessary::Content::SplashScreen::PresentFirstFrame(*backend.renderer, eng::Screen::width(), eng::Screen::height());
+        backend.window->SwapBuffers();
+        if (marks) {
+            backend.renderer->device().Finish(); // the splash is really out
+            mark("first-frame");
+        }
+    }
     Session session(options);
     if (!session.ok()) {
         std::fprintf(stderr, "glacimel: %s\n", session.error().c_str());
         return 1;
     }
-    Backend backend;
-    if (std::string error = CreateBackend(options, session.dataDir(), backend); !error.empty()) {
-        std::fprintf(stderr, "glacimel: %s\n", error.c_str());
-        return 1;
-    }
+    CompleteBackend(options, session.dataDir(), backend);
     if (backend.window) {
         WireWindowEvents(*backend.window);
         eng::Engine::SetInputSource(backend.window.get());
-        // Shaders compile behind a first cleared frame: compilation is slow on software GL.
-        backend.renderer->BeginFrame(eng::Screen::width(), eng::Screen::height(), 0.0f);
-        backend.renderer->EndFrame();
-        backend.window->SwapBuffers();
-        backend.renderer->WarmUpShaders();
     }
     // --autoplay: the bot is the only player (the window is still polled for its events).
     std::unique_ptr<bot::Autoplay> autoplay;
@@ -175,6 +198,9 @@ int Run(const Options& options) {
         if (!running && !options.screenshot.empty() && !SaveScreenshot(*backend.renderer, options.screenshot)) status = 1;
         if (backend.window) backend.window->SwapBuffers();
         stats.EndFrame();
+        // The splash needs one shader; the rest compile behind it, one a frame, so the
+        // first picture is not held up and the menu finds them ready.
+        if (frame > 0 && Tessary::Content::SplashScreen::Showing()) backend.renderer->WarmUpShaders(1);
         if (!running) break;
         if (autoplay && !autoplay->Tick()) break;
         ++frame;

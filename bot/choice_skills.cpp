@@ -5,6 +5,10 @@
 #include <cmath>
 #include <string>
 
+#include <vector>
+
+#include "engine/core/engine.h"
+#include "engine/ui/graphic.h"
 #include "engine/ui/screen.h"
 
 namespace glacimel::bot {
@@ -53,7 +57,101 @@ public:
     }
 };
 
+// The colour a card or an order cell shows: its picture child's colour.
+bool PictureColor(const eng::GameObject* object, std::string_view picture, eng::Color& out) {
+    if (!object) return false;
+    eng::Transform* child = object->transform()->Find(std::string(picture));
+    const auto* image = child ? child->gameObject()->GetComponent<eng::ui::Image>() : nullptr;
+    if (!image) return false;
+    out = image->color;
+    return true;
+}
+
+float Distance(eng::Color a, eng::Color b) { return std::fabs(a.r - b.r) + std::fabs(a.g - b.g) + std::fabs(a.b - b.b); }
+
+// Syrups: pours the ordered colours in the order card's order, each for its share of the
+// bottle — choosing the card of that colour (sliding the list to find it), then holding
+// the finger on the scene — and holds the last one until the bottle is full.
+class SyrupSkill final : public StageSkill {
+public:
+    std::string_view Name() const override { return "syrup"; }
+    bool Act(const ScreenView& screen, Gestures& gestures) override {
+        if (!screen.HasRoot("GameManager") || !AnyCard(screen)) {
+            active_ = false;
+            return false;
+        }
+        if (!active_) Begin();
+        // Everything ordered is poured: top up until the bottle counts as full.
+        if (next_ >= static_cast<int>(order_.size())) return Pour(gestures, 90, "until full");
+        const eng::Color want = order_[static_cast<size_t>(next_)];
+        if (const Target* card = CardOf(screen, want)) {
+            if (!chosen_) {
+                TapTarget(gestures, *card);
+                chosen_ = true;
+                return true;
+            }
+            chosen_ = false;
+            ++next_;
+            // Each syrup its share: the bottle fills in about 1000 / 150 s once tilted.
+            const int share = static_cast<int>(60.0f * (0.8f + 6.7f / static_cast<float>(order_.size())));
+            return Pour(gestures, share, "syrup " + std::to_string(next_));
+        }
+        // Not in sight: slide the list one card, left first, then back.
+        const Target* any = AnyCard(screen);
+        const float dx = slides_ < 6 ? -140.0f : 140.0f;
+        if (++slides_ > 12) {
+            ++next_; // not on the list: pour what is chosen
+            slides_ = 0;
+            return true;
+        }
+        gestures.Drag(any->point, any->point + eng::Vector2(dx, 0.0f), 12);
+        gestures.Describe("slide the syrup list");
+        return true;
+    }
+
+private:
+    static const Target* AnyCard(const ScreenView& screen) {
+        for (const Target& t : screen.targets())
+            if (t.reachable && StartsWith(t.name, "syrup.") && Has(t.path, "SyrupScreen")) return &t;
+        return nullptr;
+    }
+    static const Target* CardOf(const ScreenView& screen, eng::Color want) {
+        for (const Target& t : screen.targets()) {
+            eng::Color c;
+            if (t.reachable && StartsWith(t.name, "syrup.") && PictureColor(t.object, "Icon", c) && Distance(c, want) < 0.05f)
+                return &t;
+        }
+        return nullptr;
+    }
+    // The order card's syrup swatches, in their order on screen.
+    void Begin() {
+        active_ = true;
+        next_ = 0;
+        slides_ = 0;
+        chosen_ = false;
+        order_.clear();
+        for (auto* image : eng::FindObjectsOfType<eng::ui::Image>())
+            if (image->gameObject()->name() == "SyrupSwatch" && image->gameObject()->activeInHierarchy()) order_.push_back(image->color);
+    }
+    bool Pour(Gestures& gestures, int frames, const std::string& what) {
+        // Over the scene, left of the bottle: no interface element takes the press there.
+        const eng::Vector2 at(static_cast<float>(eng::Screen::width()) * 0.25f, static_cast<float>(eng::Screen::height()) * 0.55f);
+        gestures.Hold(at, frames);
+        gestures.Describe("hold to pour " + what);
+        slides_ = 0;
+        return true;
+    }
+
+    bool active_ = false;
+    bool chosen_ = false;
+    int next_ = 0;
+    int slides_ = 0;
+    std::vector<eng::Color> order_;
+};
+
 } // namespace
+
+std::unique_ptr<StageSkill> MakeSyrupSkill() { return std::make_unique<SyrupSkill>(); }
 
 std::unique_ptr<StageSkill> MakeBottleSkill() { return std::make_unique<BottleSkill>(); }
 

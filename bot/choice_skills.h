@@ -9,5 +9,8 @@ namespace glacimel::bot {
 
 // Bottle list: taps the card resting in the middle (owned bottles come first), then OK.
 std::unique_ptr<StageSkill> MakeBottleSkill();
+// Syrups: the ordered colours in order (matched by the order card's swatches), each held
+// for its share; the last one until the bottle is full.
+std::unique_ptr<StageSkill> MakeSyrupSkill();
 
 } // namespace glacimel::bot

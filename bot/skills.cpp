@@ -27,6 +27,7 @@ public:
 std::vector<std::unique_ptr<StageSkill>> DefaultSkills() {
     std::vector<std::unique_ptr<StageSkill>> skills;
     skills.push_back(MakeBottleSkill());
+    skills.push_back(MakeSyrupSkill());
     AddMakingSkills(skills);
     skills.push_back(MakeEndingSkill());
     skills.push_back(std::make_unique<StageCardSkill>());

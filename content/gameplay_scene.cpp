@@ -130,7 +130,7 @@ void BuildGameplay(Scene) {
     for (size_t i = 0; i < std::size(kStages); ++i) cards[i] = MakeCard(kStages[i], canvas->transform());
     Stages::BuildBottleStage(root, canvas->transform(), Stages::BuildWorkbench(root->transform()));
     root->AddComponent<StandInCandies>()->card = cards[1];
-    root->AddComponent<StandInSyrup>()->card = cards[2];
+    Stages::BuildSyrupStage(root, canvas->transform());
     root->AddComponent<StandInShake>()->card = cards[3];
     root->AddComponent<StandInStencil>()->card = cards[4];
     root->AddComponent<StandInFreeze>()->card = cards[5];

@@ -4,6 +4,7 @@
 #include "content/shell_ui.h"
 
 #include "content/meta_screens.h"
+#include "content/art/splash.h"
 #include "content/shop_ui.h"
 #include "content/ui_kit.h"
 #include "engine/render/render.h"
@@ -389,6 +390,7 @@ void BuildShellInterface(Flow& flow) {
                           flow._dailyUI->gameObject(), flow._challengesUI->gameObject(), flow._customizeUI->gameObject(),
                           flow._truckCustomizeUI->gameObject(), flow._zidaReVadedScreen->gameObject()})
         g->SetActive(false);
+    SplashScreen::Create(flow); // in front of all of it until the shell is ready
 }
 
 } // namespace Tessary::Content

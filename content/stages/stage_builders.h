@@ -6,6 +6,7 @@
 
 namespace Tessary::HyperCasual::Glacimel {
 class BottleSelect;
+class SyrupDrop;
 }
 
 namespace Tessary::Content::Stages {
@@ -17,5 +18,9 @@ eng::Transform* BuildWorkbench(eng::Transform* root);
 // chosen bottle is placed under bottlePlace.
 HyperCasual::Glacimel::BottleSelect* BuildBottleStage(eng::GameObject* root, eng::Transform* canvas,
                                                       eng::Transform* bottlePlace);
+
+// The syrup stage on root: its list panel under canvas, the pouring bottle above the
+// bottle's place, the stream and the trigger at the mouth.
+HyperCasual::Glacimel::SyrupDrop* BuildSyrupStage(eng::GameObject* root, eng::Transform* canvas);
 
 } // namespace Tessary::Content::Stages

@@ -186,8 +186,10 @@ float Batch2D::PushTextRun(const Font& font, std::string_view utf8, Vector2 base
 float Batch2D::PushText(const Font& font, std::string_view utf8, Vector2 baseline, float size, Color color,
                         const TextStyle& style) {
     if (size <= 0.0f) return 0.0f;
-    // The field reaches `spread` atlas texels beyond the ink: outlines stop short of that.
-    float maxOutline = 0.9f * font.spread() * size / font.desc().bakeSize;
+    // The field reaches `spread` atlas texels beyond the ink. An outline must end a full
+    // antialiasing pixel before that, or the quad's edge keeps a little of the outline
+    // colour and the text sits in a faint box.
+    float maxOutline = std::max(0.0f, font.spread() * size / font.desc().bakeSize - 1.0f);
     float outline = 0.0f;
     if (style.outlineWidth > 0.0f && style.outlineColor.a > 0.0f) outline = std::min(style.outlineWidth, maxOutline);
     if (style.shadow.color.a > 0.0f)

@@ -22,7 +22,11 @@ const Font* DefaultFont() {
     if (tried && loadedFor == id) return font;
     const std::string path = Application::assetsPath() + "/fonts/DejaVuSans-Bold.ttf";
     std::string error;
-    std::unique_ptr<Font> f = Font::Load(r, path, &error);
+    // Glyphs bake as text first needs them: no start-up pass over the whole Latin-1 set.
+    FontDesc desc;
+    desc.prebakeLatin1 = false;
+    desc.spread = 12; // room for the 6 px outline of scene text down to 36 px
+    std::unique_ptr<Font> f = Font::Load(r, path, &error, desc);
     tried = true;
     loadedFor = id;
     // A font without a live renderer holds no GPU object: free it. One whose renderer

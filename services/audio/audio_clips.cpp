@@ -1,5 +1,6 @@
 #include "services/audio/audio_clips.h"
 
+#include <future>
 #include <optional>
 #include <set>
 #include <string>
@@ -13,6 +14,7 @@ namespace {
 
 struct Registry {
     std::optional<eng::synth::ClipSet> set;
+    std::future<eng::synth::ClipSet> pending;
     std::set<std::string, std::less<>> warned;
 };
 Registry& R() {
@@ -36,7 +38,19 @@ void AudioClips::Build(int sampleRate) {
     Registry& r = R();
     if (r.set)
         return;
+    if (r.pending.valid()) {
+        r.set = r.pending.get();
+        return;
+    }
     r.set = eng::synth::SynthesizeClipSet(sampleRate > 0 ? sampleRate : eng::Audio::sampleRate());
+}
+
+void AudioClips::BuildInBackground(int sampleRate) {
+    Registry& r = R();
+    if (r.set || r.pending.valid())
+        return;
+    const int rate = sampleRate > 0 ? sampleRate : eng::Audio::sampleRate();
+    r.pending = std::async(std::launch::async, [rate] { return eng::synth::SynthesizeClipSet(rate); });
 }
 
 bool AudioClips::built() {
@@ -62,6 +76,9 @@ eng::AudioClip AudioClips::Get(std::string_view name) {
 }
 
 void AudioClips::Reset() {
+    if (R().pending.valid())
+        R().pending.wait();
+    R().pending = {};
     R().set.reset();
     R().warned.clear();
 }

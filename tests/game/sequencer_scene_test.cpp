@@ -1,6 +1,6 @@
 // The authored gameplay scene in the whole game: the first level of an installation
-// played through its stage cards by tapping and its squeeze by holding, as a player would
-// (level 1 has one bottle to offer, so the bottle stage finishes by itself).
+// played through its stage cards by tapping and its syrup and squeeze by holding, as a
+// player would (level 1 has one bottle to offer, so the bottle stage finishes by itself).
 #include <string>
 #include <vector>
 
@@ -47,9 +47,17 @@ TEST_F(SequencerScene, TheFirstLevelPlaysThroughItsCardsAndTheSqueezeToTheResult
     EXPECT_TRUE(Showing("TitleBanner"));
     EXPECT_EQ(gm->_titleText->text(), "ADD SOME CANDIES!");
 
-    const std::vector<std::string> cards = {"CandyStageCard", "SyrupStageCard", "ShakeStageCard", "StencilStageCard",
-                                            "FreezeStageCard"};
+    // The cards in order; the syrup stage (after the candies) is poured by holding the
+    // screen until the bottle is full.
+    const std::vector<std::string> cards = {"CandyStageCard", "ShakeStageCard", "StencilStageCard", "FreezeStageCard"};
     for (size_t i = 0; i < cards.size(); ++i) {
+        if (i == 1) {
+            ASSERT_EQ(gm->running(), Glacimel::GameManager::Stage::Syrup);
+            input.Down({130.0f, 520.0f});
+            ASSERT_TRUE(eng::Engine::RunUntil([gm] { return gm->running() != Glacimel::GameManager::Stage::Syrup; }, 1200));
+            input.Up({130.0f, 520.0f});
+            eng::Engine::RunFrames(40);
+        }
         ASSERT_EQ(ShowingCard(), cards[i]) << "stage " << i;
         ASSERT_TRUE(Tap("Tap", 40)) << cards[i];
     }

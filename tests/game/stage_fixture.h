@@ -11,6 +11,9 @@
 #include "engine/ui/ui.h"
 #include "game/stages/bottle/bottle_select.h"
 #include "game/stages/bottle/bottle_ui_item.h"
+#include "game/stages/syrup/syrup_bottle.h"
+#include "game/stages/syrup/syrup_drop.h"
+#include "game/stages/syrup/syrup_ui_item.h"
 #include "tests/game/bottle_fixture.h"
 #include "tests/game/sequencer_fixture.h"
 #include "template/save/save_data.h"
@@ -68,7 +71,7 @@ protected:
             place = Tessary::Content::Stages::BuildWorkbench(root->transform());
             bottle = Tessary::Content::Stages::BuildBottleStage(root, canvas->transform(), place);
             candies = Fake<sequencer_testing::FakeCandies>("Candies");
-            syrupFake = Fake<sequencer_testing::FakeSyrup>("Syrup");
+            syrup = Tessary::Content::Stages::BuildSyrupStage(root, canvas->transform());
             shake = Fake<sequencer_testing::FakeShake>("Shake");
             stencilFake = Fake<sequencer_testing::FakeStencil>("Stencil");
             freeze = Fake<sequencer_testing::FakeFreeze>("Freeze");
@@ -93,7 +96,8 @@ protected:
         input.Tap(eng::ui::RectTransform::Of(t)->worldRect().center());
         eng::Engine::RunFrames(framesAfter);
     }
-    static std::vector<std::string> Ids(const std::vector<Glacimel::BottleUIItem*>& entries) {
+    template <class Entry>
+    static std::vector<std::string> Ids(const std::vector<Entry*>& entries) {
         std::vector<std::string> out;
         for (auto* e : entries) out.push_back(e->Id());
         return out;
@@ -109,7 +113,7 @@ protected:
     eng::Transform* place = nullptr;
     BottleSelect* bottle = nullptr;
     sequencer_testing::FakeCandies* candies = nullptr;
-    sequencer_testing::FakeSyrup* syrupFake = nullptr;
+    Glacimel::SyrupDrop* syrup = nullptr;
     sequencer_testing::FakeShake* shake = nullptr;
     sequencer_testing::FakeStencil* stencilFake = nullptr;
     sequencer_testing::FakeFreeze* freeze = nullptr;

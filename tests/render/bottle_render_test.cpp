@@ -159,13 +159,13 @@ TEST_F(BottleRender, FreezeMaskPaintsAddsAndErasesThroughTheCommandBuffer) {
 
 TEST_F(BottleRender, EveryAssetShaderCompiles) {
     for (const char* name : {"glass", "liquid", "silhouette", "mask_paint", "mask_dilate", "stencil_overlay", "candy",
-                             "eye", "liquid_plane"}) {
+                             "eye", "liquid_plane", "syrup_bottle"}) {
         ShaderHandle s = r().FindShader(name);
         ASSERT_TRUE(r().IsValid(s)) << name;
     }
     EXPECT_EQ(r().WarmUpShaders(), 0);
     for (const char* name : {"glass", "liquid", "silhouette", "mask_paint", "mask_dilate", "stencil_overlay", "candy",
-                             "eye", "liquid_plane", "Unlit", "Toon", "Particles", "UI", "Blit"}) {
+                             "eye", "liquid_plane", "syrup_bottle", "Unlit", "Toon", "Particles", "UI", "Blit"}) {
         ShaderHandle s = r().FindShader(name);
         EXPECT_TRUE(r().ShaderReady(s)) << name << ": " << r().ShaderError(s);
     }

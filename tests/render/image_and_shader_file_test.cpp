@@ -181,7 +181,9 @@ TEST(ShaderFile, LoadingReportsUnreadableAndMalformedFiles) {
     EXPECT_NE(error.find("glacimel_bad.shader"), std::string::npos);
     std::filesystem::remove(path);
     // The shipped shaders all parse, and the null device reflects their uniforms.
-    EXPECT_EQ(r.LoadShaderDirectory(GLACIMEL_ASSETS_DIR "/shaders"), 9);
+    int shipped = 0;
+    for (const auto& f : std::filesystem::directory_iterator(GLACIMEL_ASSETS_DIR "/shaders")) shipped += f.path().extension() == ".shader";
+    EXPECT_EQ(r.LoadShaderDirectory(GLACIMEL_ASSETS_DIR "/shaders"), shipped);
     EXPECT_EQ(r.WarmUpShaders(), 0);
     EXPECT_TRUE(r.ShaderReady(r.FindShader("liquid")));
 }

@@ -2,6 +2,8 @@
 // rules, clipping, and real pixels of a panel with text.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "tests/render/gl_fixture.h"
 
 namespace eng::test {
@@ -309,6 +311,32 @@ TEST_F(TextRender, OutlinedTextIsWiderThanPlainText) {
     int outlined = inked(TextStyle{.outlineWidth = 4.0f, .outlineColor = Color(0, 0, 1, 1)});
     EXPECT_GT(plain, 200);
     EXPECT_GT(outlined, plain + 150);
+}
+
+TEST_F(TextRender, AnOutlineAsWideAsTheFieldAllowsLeavesNoBoxAroundTheGlyph) {
+    // Small scene captions ask for more outline than the field reaches; whatever is
+    // asked, the glyph's quad beyond the outline stays the background.
+    auto font = LoadFont(&r());
+    ASSERT_TRUE(font);
+    const float size = 22.0f;
+    RenderTextureHandle rt = r().CreateRenderTexture({.width = 64, .height = 64});
+    r().ClearRenderTexture(rt, Color::White());
+    Batch2D b;
+    b.Begin(Vector2(64.0f));
+    const Vector2 pen(24.0f, 20.0f);
+    b.PushText(*font, "I", pen, size, Color::White(), TextStyle{.outlineWidth = 50.0f, .outlineColor = Color::FromHex("#3A2C4A")});
+    r().DrawBatch2D(b, rt);
+    Image img = r().ReadPixels(rt);
+    MaybeDump(img, "outline_no_box");
+    const GlyphInfo& g = font->Glyph('I');
+    const float scale = size / font->desc().bakeSize;
+    // The quad's corners lie a whole spread from the ink in both directions.
+    const int left = static_cast<int>(std::ceil(pen.x + g.x0 * scale)), right = static_cast<int>(pen.x + g.x1 * scale) - 1;
+    const int bottom = static_cast<int>(std::ceil(pen.y + g.y0 * scale)), top = static_cast<int>(pen.y + g.y1 * scale) - 1;
+    for (auto [x, y] : {std::pair{left, bottom}, std::pair{right, bottom}, std::pair{left, top}, std::pair{right, top}})
+        EXPECT_LE(ColorDistance(img.GetPixel(x, y), Color::White()), 3) << x << "," << y;
+    EXPECT_LT(img.GetPixel(static_cast<int>(pen.x + (g.x0 + g.x1) * 0.5f * scale), static_cast<int>(pen.y - 1.0f)).r, 0.6f)
+        << "the outline itself is drawn below the glyph";
 }
 
 } // namespace eng::test

@@ -14,6 +14,7 @@
 #include "game/game_manager.h"
 #include "game/stages/bottle/bottle_select.h"
 #include "game/stages/bottle/bottle_ui_item.h"
+#include "game/stages/syrup/syrup_drop.h"
 #include "support/shell_world.h"
 
 using testing_support::ShellWorld;
@@ -22,6 +23,7 @@ namespace {
 
 using Tessary::HyperCasual::Glacimel::BottleSelect;
 using Tessary::HyperCasual::Glacimel::GameManager;
+using Tessary::HyperCasual::Glacimel::SyrupDrop;
 
 class MakingStagesRender : public ShellWorld {
 protected:
@@ -76,6 +78,20 @@ protected:
         return stage;
     }
 
+    // On from the bottle stage (a bottle chosen and confirmed) to the syrup stage; the
+    // candy stage is passed over by its own report.
+    SyrupDrop* ToSyrupStage(BottleSelect* stage) {
+        auto entries = stage->Entries();
+        if (entries.empty()) return nullptr;
+        TapAt(entries[0]->transform(), 10);
+        TapAt(stage->_okButton->transform(), 60);
+        eng::Engine::RunUntil([this] { return Sequencer()->running() == GameManager::Stage::Candies; }, 600);
+        Sequencer()->FinishedCandies(true);
+        eng::Engine::RunUntil([this] { return Sequencer()->running() == GameManager::Stage::Syrup; }, 600);
+        eng::Engine::RunFrames(40); // the title is read
+        return eng::FindObjectOfType<SyrupDrop>();
+    }
+
     void TapAt(eng::Transform* t, int framesAfter) {
         input.Tap(eng::ui::RectTransform::Of(t)->worldRect().center());
         eng::Engine::RunFrames(framesAfter);
@@ -96,4 +112,26 @@ TEST_F(MakingStagesRender, TheBottlePanelAndAChosenBottle) {
     TapAt(entries[0]->transform(), 30);
     ASSERT_NE(stage->GetSelected(), nullptr);
     Shot("bottle_chosen");
+}
+
+TEST_F(MakingStagesRender, PouringAndTwoSyrupsInBands) {
+    BottleSelect* bottle = ToBottleStage();
+    ASSERT_NE(bottle, nullptr);
+    SyrupDrop* syrup = ToSyrupStage(bottle);
+    ASSERT_NE(syrup, nullptr);
+    Shot("syrup_panel");
+    syrup->Select("syrup.strawberry");
+    const eng::Vector2 scene(130.0f, 520.0f);
+    input.Down(scene);
+    eng::Engine::RunFrames(150);
+    Shot("syrup_pouring");
+    EXPECT_GT(syrup->Sum(), 0);
+    input.Up(scene);
+    eng::Engine::RunFrames(60);
+    syrup->Select("syrup.blueberry");
+    input.Down(scene);
+    eng::Engine::RunFrames(180);
+    input.Up(scene);
+    eng::Engine::RunFrames(50);
+    Shot("syrup_two_bands");
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/prefs/prefs.h"
+#include "content/art/splash.h"
 #include "effects/particle_helpers.h"
 #include "game/order_manager.h"
 #include "services/ads/rv_status.h"
@@ -156,4 +157,27 @@ TEST_F(MenuFlow, TheVipPlayIsGreyedWhileNoVideoIsReadyAndTheLevelHasItsSuccessBu
     ASSERT_TRUE(eng::Engine::RunUntil([] { return Glacimel::GoodEffect::_instance() != nullptr; }, 300));
     EXPECT_EQ(Glacimel::GoodEffect::_instance()->gameObject()->scene(), eng::SceneManager::GetSceneByBuildIndex(2));
     EXPECT_FALSE(Glacimel::GoodEffect::_instance()->_effects.empty());
+}
+
+TEST_F(MenuFlow, TheSplashCoversTheShellUntilTheMenuIsReadyAndTakesTheTapsMeanwhile) {
+    Installed(2);
+    eng::SceneManager::LoadScene(0, eng::LoadSceneMode::Single);
+    flow = eng::FindObjectOfType<Glacimel::Flow>();
+    eng::Engine::RunFrames(1);
+    ASSERT_TRUE(Tessary::Content::SplashScreen::Showing());
+    EXPECT_TRUE(eng::RenderSystem::scenesHidden()) << "no 3D drawn under the splash";
+    // A tap where PLAY will be, before the menu is ready, reaches nothing.
+    input.Tap({270.0f, 560.0f * 0.5f}); // PLAY sits 560 reference px above the bottom
+    eng::Engine::RunFrames(3);
+    EXPECT_FALSE(flow->InGame());
+    ASSERT_TRUE(eng::Engine::RunUntil([] { return !eng::RenderSystem::scenesHidden(); }, 300));
+    EXPECT_TRUE(flow->_mainMenu->activeInHierarchy()) << "the splash lifts on the finished menu";
+    EXPECT_TRUE(OrderManager::Prefab);
+    EXPECT_TRUE(eng::SceneManager::GetSceneByBuildIndex(1).IsValid());
+    const int fadeFrames = static_cast<int>(Tessary::Content::SplashScreen::kFadeSeconds * 60.0f) + 2;
+    EXPECT_TRUE(Tessary::Content::SplashScreen::Showing()) << "it fades";
+    eng::Engine::RunFrames(fadeFrames);
+    EXPECT_FALSE(Tessary::Content::SplashScreen::Showing());
+    ASSERT_TRUE(Tap("Play", 10));
+    EXPECT_TRUE(flow->InGame());
 }

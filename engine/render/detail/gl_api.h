@@ -86,7 +86,10 @@ namespace eng::gl {
     X(PFNGLREADBUFFERPROC, ReadBuffer)                                                       \
     X(PFNGLDRAWBUFFERSPROC, DrawBuffers)                                                     \
     X(PFNGLFINISHPROC, Finish)                                                               \
-    X(PFNGLFLUSHPROC, Flush)
+    X(PFNGLFLUSHPROC, Flush)                                                                 \
+    X(PFNGLFENCESYNCPROC, FenceSync)                                                         \
+    X(PFNGLCLIENTWAITSYNCPROC, ClientWaitSync)                                               \
+    X(PFNGLDELETESYNCPROC, DeleteSync)
 
 struct Api {
 #define ENG_GL_DECLARE(type, name) type name = nullptr;

@@ -134,6 +134,8 @@ public:
 
     ~GlDevice() override {
         if (!ready_) return; // entry points may be missing
+        for (GLsync f : fences_)
+            if (f) gl.DeleteSync(f);
         for (auto& [id, m] : meshes_) DeleteMesh(m);
         for (auto& [id, t] : textures_) gl.DeleteTextures(1, &t.id);
         for (auto& [id, t] : targets_) DeleteTarget(t);
@@ -147,8 +149,23 @@ public:
     DeviceKind kind() const override { return DeviceKind::OpenGL; }
     std::string description() const override { return description_; }
 
-    void BeginFrame(int, int) override { ResetState(); }
-    void EndFrame() override { gl.Flush(); }
+    void BeginFrame(int, int) override {
+        // At most two frames in flight: wait for the one before last. Without it a driver
+        // that queues freely (offscreen, no vsync) takes dozens of frames ahead and the
+        // next clear stalls for all of them at once.
+        GLsync& oldest = fences_[frameIndex_ % kFramesInFlight];
+        if (oldest) {
+            gl.ClientWaitSync(oldest, GL_SYNC_FLUSH_COMMANDS_BIT, kFenceWaitNs);
+            gl.DeleteSync(oldest);
+            oldest = nullptr;
+        }
+        ResetState();
+    }
+    void EndFrame() override {
+        fences_[frameIndex_ % kFramesInFlight] = gl.FenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+        ++frameIndex_;
+        gl.Flush();
+    }
 
     // ---- programs ----------------------------------------------------------------
     GLuint Compile(GLenum stage, const std::string& src, std::string& log) {
@@ -759,6 +776,10 @@ private:
         SetPipeline(PipelineState{});
     }
 
+    static constexpr int kFramesInFlight = 2;
+    static constexpr GLuint64 kFenceWaitNs = 1'000'000'000; // a lost fence never hangs the game
+    GLsync fences_[kFramesInFlight] = {};
+    uint64_t frameIndex_ = 0;
     bool ready_ = false;
     std::string description_;
     GLint maxSamples_ = 1;

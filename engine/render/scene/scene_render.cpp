@@ -16,6 +16,7 @@ struct SceneRegistry {
     FrameStats stats;
     int width = 540;
     int height = 960;
+    bool scenesHidden = false;
 };
 
 SceneRegistry& R() {
@@ -39,6 +40,7 @@ void BeginSceneFrame() {
     // Equal depths keep enable order; insertion sort allocates nothing (a handful of cameras).
     for (size_t i = 1; i < cams.size(); ++i)
         for (size_t j = i; j > 0 && cams[j]->settings.depth < cams[j - 1]->settings.depth; --j) std::swap(cams[j], cams[j - 1]);
+    if (R().scenesHidden) return; // an opaque interface covers the whole screen
     for (SceneCamera* c : cams)
         if (c->isActiveAndEnabled()) r->AddCamera(c->ToRenderCamera());
     for (MeshRenderer* m : R().renderers)
@@ -268,6 +270,9 @@ void RenderSystem::Install(Renderer* renderer) {
     R().hooks[1] = Engine::AddPhaseHook(FramePhase::EndOfFrame, EndSceneFrame);
 }
 
+void RenderSystem::SetScenesHidden(bool hidden) { R().scenesHidden = hidden; }
+bool RenderSystem::scenesHidden() { return R().scenesHidden; }
+
 void RenderSystem::Uninstall() {
     if (R().hooks[0]) {
         if (Engine::initialized()) {
@@ -277,6 +282,7 @@ void RenderSystem::Uninstall() {
         R().hooks[0] = R().hooks[1] = 0;
     }
     R().renderer = nullptr;
+    R().scenesHidden = false;
 }
 
 Renderer* RenderSystem::renderer() { return Current(); }

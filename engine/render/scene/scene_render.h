@@ -141,6 +141,10 @@ public:
     static Vector2 screenSize();
     // Statistics of the last finished frame.
     static const FrameStats& lastStats();
+    // While hidden, no camera or mesh is drawn: an opaque interface covers the screen (the
+    // start-up splash), so the 3D scenes cost nothing. Frames still open and close.
+    static void SetScenesHidden(bool hidden);
+    static bool scenesHidden();
 };
 
 } // namespace eng

@@ -1,0 +1,199 @@
+// The syrup stage under the real sequencer: the list with its locked entries, pouring by
+// holding (tilt, stream, the trigger at the mouth raising bands), the 90 % rule, full
+// inside Touch, old-colour particles after a switch, presses over the list, the halved
+// fill with one syrup and an empty table.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "template/data/content_table.h"
+#include "tests/game/stage_fixture.h"
+
+namespace stage_testing {
+
+namespace {
+
+namespace fs = std::filesystem;
+using Glacimel::SyrupDrop;
+
+class SyrupStageTest : public StageWorld {
+protected:
+    void TearDown() override {
+        StageWorld::TearDown();
+        Template::ContentPaths::Reset();
+        if (!tables_.empty()) fs::remove_all(tables_);
+    }
+
+    // The shipped tables with the syrup table replaced.
+    void UseSyrupTable(const std::string& json) {
+        tables_ = fs::temp_directory_path() / ("glacimel-syrup-" + std::to_string(::getpid()));
+        fs::create_directories(tables_);
+        for (const auto& f : fs::directory_iterator(GLACIMEL_ASSETS_DIR "/data"))
+            fs::copy_file(f.path(), tables_ / f.path().filename(), fs::copy_options::overwrite_existing);
+        std::ofstream(tables_ / "syrup.json") << json;
+        Template::ContentPaths::SetRoot(tables_);
+    }
+
+    // Through the bottle and (fake) candy stages to the syrup stage.
+    void ToSyrup() {
+        Own("bottles.classic1");
+        Own("bottles.round");
+        Own("syrup.strawberry");
+        Own("syrup.blueberry");
+        Build();
+        gm->StartGame();
+        bottle->Select("bottles.classic1");
+        bottle->InvokeNext();
+        eng::Engine::RunFrames(60);
+        ASSERT_EQ(gm->running(), GameManager::Stage::Candies);
+        gm->FinishedCandies(true);
+        ASSERT_EQ(gm->running(), GameManager::Stage::Syrup);
+        eng::Engine::RunFrames(2); // the panel is put in place
+    }
+    BottleItem* Bottle() const { return bottle->GetSelected(); }
+    // A point over the 3D scene, away from every interface element.
+    static eng::Vector2 Scene() { return {150.0f, 560.0f}; }
+
+    fs::path tables_;
+};
+
+TEST_F(SyrupStageTest, ShowListsEverySyrupWithTheLockedOnesLastAndChoosesOne) {
+    ToSyrup();
+    auto ids = Ids(syrup->Entries());
+    ASSERT_EQ(ids.size(), 7u);
+    // Owned in table order first, then the locked ones in table order.
+    EXPECT_EQ(ids[0], "syrup.strawberry");
+    EXPECT_EQ(ids[1], "syrup.blueberry");
+    EXPECT_EQ(ids[2], "syrup.lemon");
+    for (auto* e : syrup->Entries()) EXPECT_EQ(e->Locked(), e->Id() != "syrup.strawberry" && e->Id() != "syrup.blueberry");
+    EXPECT_FALSE(syrup->SelectedId().empty());
+    EXPECT_EQ(syrup->Full(), 1000);
+    EXPECT_FLOAT_EQ(Bottle()->GetLiquidLevel(), 0.0f);
+}
+
+TEST_F(SyrupStageTest, HoldingTiltsPoursThroughTheMouthAndRaisesTheBands) {
+    ToSyrup();
+    syrup->Select("syrup.strawberry");
+    input.Down(Scene());
+    eng::Engine::RunFrames(30); // 0.5 s: tilted past 90° after 0.75 s
+    EXPECT_GT(syrup->Angle(), 50.0f);
+    EXPECT_LT(syrup->Angle(), 90.0f);
+    EXPECT_EQ(syrup->Sum(), 0);
+    eng::Engine::RunFrames(120);
+    EXPECT_FLOAT_EQ(syrup->Angle(), 90.0f);
+    ASSERT_GT(syrup->Sum(), 50) << "the stream reaches the trigger at the mouth";
+    EXPECT_NEAR(Bottle()->GetLiquidLevel(), syrup->Sum() / 1000.0f, 1e-5f);
+    EXPECT_EQ(syrup->GetStats().at("syrup.strawberry"), syrup->Sum());
+    const eng::Color red = Bottle()->GetBandColor(0);
+    EXPECT_GT(red.r, 0.9f);
+    EXPECT_LT(red.b, 0.5f);
+    input.Up(Scene());
+    eng::Engine::RunFrames(60);
+    EXPECT_FLOAT_EQ(syrup->Angle(), 0.0f) << "tilts back once the finger is up";
+    EXPECT_FALSE(syrup->IsDone());
+}
+
+TEST_F(SyrupStageTest, LiftingAtEightyNinePercentGoesOnAtNinetyItEnds) {
+    ToSyrup();
+    syrup->Select("syrup.strawberry");
+    input.Down(Scene());
+    eng::Engine::RunFrames(2);
+    syrup->Touch(889);
+    input.Up(Scene());
+    eng::Engine::RunFrames(2);
+    EXPECT_FALSE(syrup->IsDone()) << "89 %";
+    input.Down(Scene());
+    eng::Engine::RunFrames(2);
+    syrup->Touch(11);
+    input.Up(Scene());
+    eng::Engine::RunFrames(2);
+    EXPECT_TRUE(syrup->IsDone()) << "90 %";
+    EXPECT_EQ(syrup->Sum(), syrup->Full());
+    EXPECT_FLOAT_EQ(Bottle()->GetLiquidLevel(), 0.9f) << "the level keeps its last value";
+    syrup->Touch(50); // later particles change nothing
+    EXPECT_FLOAT_EQ(Bottle()->GetLiquidLevel(), 0.9f);
+    eng::Engine::RunFrames(10);
+    EXPECT_EQ(gm->running(), GameManager::Stage::Shake);
+}
+
+TEST_F(SyrupStageTest, FullInsideTouchStopsCountingAndTheBottleTiltsBackToLeave) {
+    ToSyrup();
+    syrup->Select("syrup.strawberry");
+    input.Down(Scene());
+    eng::Engine::RunFrames(2); // pressed, not yet pouring
+    syrup->Touch(990);
+    EXPECT_FALSE(syrup->IsDone());
+    syrup->Touch(20); // 1010 of 1000
+    EXPECT_TRUE(syrup->IsDone());
+    EXPECT_FLOAT_EQ(Bottle()->GetLiquidLevel(), 1.0f) << "the displayed fill stops at 1";
+    EXPECT_EQ(syrup->GetStats().at("syrup.strawberry"), 990) << "the last batch is not counted";
+    const float angle = syrup->Angle();
+    eng::Engine::RunFrames(1);
+    EXPECT_LT(syrup->Angle(), angle) << "tilting back at once, finger still down";
+    eng::Engine::RunFrames(60);
+    EXPECT_TRUE(syrup->Leaving());
+    EXPECT_EQ(gm->running(), GameManager::Stage::Shake);
+    input.Up(Scene());
+}
+
+TEST_F(SyrupStageTest, ParticlesInTheAirAfterASwitchKeepTheOldColourUntilTheNextPress) {
+    ToSyrup();
+    syrup->Select("syrup.strawberry");
+    input.Down(Scene());
+    eng::Engine::RunFrames(2);
+    syrup->Touch(200);
+    syrup->Select("syrup.blueberry"); // finger still down: arriving drops are strawberry
+    syrup->Touch(100);
+    EXPECT_EQ(syrup->GetStats().at("syrup.strawberry"), 300);
+    EXPECT_EQ(syrup->GetStats().count("syrup.blueberry"), 0u);
+    input.Up(Scene());
+    eng::Engine::RunFrames(2);
+    input.Down(Scene()); // the next press switches
+    eng::Engine::RunFrames(2);
+    for (int i = 0; i < 100; ++i) syrup->Touch(1); // drop by drop, as the stream arrives
+    EXPECT_EQ(syrup->GetStats().at("syrup.blueberry"), 100);
+    const eng::Color top = Bottle()->GetBandColor(Bottle()->GetBandRows() * 36 / 100);
+    EXPECT_GT(top.b, 0.9f) << "blue band above the red";
+    EXPECT_GT(Bottle()->GetBandColor(Bottle()->GetBandRows() / 10).r, 0.9f);
+    input.Up(Scene());
+}
+
+TEST_F(SyrupStageTest, ParticlesBeforeTheFirstPressAreIgnored) {
+    ToSyrup();
+    syrup->Touch(100);
+    EXPECT_EQ(syrup->Sum(), 0);
+}
+
+TEST_F(SyrupStageTest, APressOverTheListStartsNoPour) {
+    ToSyrup();
+    auto entries = syrup->Entries();
+    const eng::Vector2 over = eng::ui::RectTransform::Of(entries[0]->transform())->worldRect().center();
+    input.Down(over);
+    eng::Engine::RunFrames(40);
+    EXPECT_FLOAT_EQ(syrup->Angle(), 0.0f);
+    input.Up(over);
+    eng::Engine::RunFrames(3);
+    EXPECT_EQ(syrup->SelectedId(), entries[0]->Id()) << "the tap chose that syrup instead";
+}
+
+TEST_F(SyrupStageTest, WithOneSyrupHalfAsManyParticlesFillTheBottleEveryTime) {
+    UseSyrupTable(R"([{"Id": "syrup.strawberry", "Color": "#FF4D6D"}])");
+    ToSyrup();
+    EXPECT_EQ(syrup->Full(), 500);
+    // Shown again (a level started over), it is halved from the authored value again.
+    syrup->Show(Bottle());
+    EXPECT_EQ(syrup->Full(), 500);
+}
+
+TEST_F(SyrupStageTest, AnEmptySyrupTableIsAnErrorAndThePourIsPassedOver) {
+    UseSyrupTable("[]");
+    ToSyrup();
+    EXPECT_TRUE(Logged("syrup table is empty"));
+    eng::Engine::RunFrames(2);
+    EXPECT_EQ(gm->running(), GameManager::Stage::Shake);
+}
+
+} // namespace
+
+} // namespace stage_testing
