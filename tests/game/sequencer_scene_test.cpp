@@ -1,6 +1,6 @@
 // The authored gameplay scene in the whole game: the first level of an installation
-// played through its stage cards by tapping and its syrup and squeeze by holding, as a
-// player would (level 1 has one bottle to offer, so the bottle stage finishes by itself).
+// played through its stage cards by tapping and its syrup, freezer and squeeze by holding,
+// as a player would (level 1 has one bottle to offer, so the bottle stage finishes by itself).
 #include <string>
 #include <vector>
 
@@ -19,8 +19,7 @@ protected:
     // The name of the stage card showing, or "" when none or several.
     std::string ShowingCard() {
         std::string found;
-        for (const char* card : {"BottleStageCard", "CandyStageCard", "SyrupStageCard", "ShakeStageCard", "StencilStageCard",
-                                 "FreezeStageCard"})
+        for (const char* card : {"BottleStageCard", "CandyStageCard", "SyrupStageCard", "ShakeStageCard", "StencilStageCard"})
             if (Showing(card)) {
                 if (!found.empty()) return "";
                 found = card;
@@ -49,7 +48,7 @@ TEST_F(SequencerScene, TheFirstLevelPlaysThroughItsCardsAndTheSqueezeToTheResult
 
     // The cards in order; the syrup stage (after the candies) is poured by holding the
     // screen until the bottle is full.
-    const std::vector<std::string> cards = {"CandyStageCard", "ShakeStageCard", "StencilStageCard", "FreezeStageCard"};
+    const std::vector<std::string> cards = {"CandyStageCard", "ShakeStageCard", "StencilStageCard"};
     for (size_t i = 0; i < cards.size(); ++i) {
         if (i == 1) {
             ASSERT_EQ(gm->running(), Glacimel::GameManager::Stage::Syrup);
@@ -62,8 +61,13 @@ TEST_F(SequencerScene, TheFirstLevelPlaysThroughItsCardsAndTheSqueezeToTheResult
         ASSERT_TRUE(Tap("Tap", 40)) << cards[i];
     }
     EXPECT_EQ(ShowingCard(), "");
+    // The freezer: the bottle goes in, then holding the screen fills the clock.
+    ASSERT_TRUE(eng::Engine::RunUntil([this] { return Showing("FreezeArea"); }, 240));
+    input.Down({270.0f, 480.0f});
+    eng::Engine::RunFrames(70);
+    input.Up({270.0f, 480.0f});
     // The squeeze: the cap pops, then holding the screen pushes the rope out.
-    ASSERT_TRUE(eng::Engine::RunUntil([this] { return Showing("SqueezeArea"); }, 120));
+    ASSERT_TRUE(eng::Engine::RunUntil([this] { return Showing("SqueezeArea"); }, 240));
     input.Down({270.0f, 480.0f});
     eng::Engine::RunFrames(240);
     input.Up({270.0f, 480.0f});
