@@ -214,7 +214,8 @@ void BuildClock(Freeze* freeze, Transform* root) {
                                      Kit::Palette::Secondary, 110.0f);
     fill->raycastTarget = false;
     fill->type = ui::ImageType::Filled;
-    fill->fillMethod = ui::FillMethod::Radial360;
+    // Rises like frost up a window (the interface draws radial fills of round shapes square).
+    fill->fillMethod = ui::FillMethod::Vertical;
     fill->SetFillAmount(0.0f);
     ui::Image* hub = Kit::MakePanel("Hub", face->transform(), {0.5f, 0.5f}, {0.0f, 0.0f}, {150.0f, 150.0f}, Color::White(), 75.0f);
     hub->raycastTarget = false;
