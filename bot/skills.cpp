@@ -28,8 +28,9 @@ std::vector<std::unique_ptr<StageSkill>> DefaultSkills() {
     std::vector<std::unique_ptr<StageSkill>> skills;
     skills.push_back(MakeBottleSkill());
     skills.push_back(MakeSyrupSkill());
-    AddMakingSkills(skills);
+    // Before the squeeze's hold: in the ending its press area still shows, but pulls count.
     skills.push_back(MakeEndingSkill());
+    AddMakingSkills(skills);
     skills.push_back(std::make_unique<StageCardSkill>());
     return skills;
 }
