@@ -64,10 +64,13 @@ protected:
 
 TEST_F(FreezeSqueezeRender, TheFreezerTheNitrogenSprayAndTheRope) {
     Items::AddItems(Freeze::kNitrogen, 1, "General"); // the choice shows
+    // The first run's headless level: the squeeze stays in the gameplay scene.
+    eng::PlayerPrefs::SetInt("FirstRunFlag", 1);
+    eng::PlayerPrefs::SetInt("GameData::Level", 1);
     Launch(150);
     StartBot();
 
-    // Level 1 of this run: the freezer.
+    // The first level: the freezer.
     ASSERT_TRUE(PlayUntil([this] { return Showing("FreezerButton") && Showing("NitrogenButton"); }, 6000));
     TakeOver();
     eng::Engine::RunFrames(2);
