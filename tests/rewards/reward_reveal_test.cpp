@@ -139,6 +139,11 @@ TEST_F(Reveal, TheModelIsASilhouetteUntilFullAndThenGetsItsOwnMaterialsBack) {
     reveal->Setup(&r, 5, [] {});
     ASSERT_NE(Model(), nullptr);
     EXPECT_EQ(Model()->materials.front(), silhouette_);
+    // Its own material sets no colour: the silhouette fills white (never black), tinted
+    // by the vertex colours the toon shader paints with.
+    const eng::PropertySet& fill = Model()->GetPropertyBlock();
+    EXPECT_EQ(fill.GetColor(eng::PropertyToID("_FillColor")), eng::Color::White());
+    EXPECT_EQ(fill.GetFloat(eng::PropertyToID("_VertexTint")), 1.0f);
     eng::Engine::RunUntil([this] { return ends > 0; }, 400);
     EXPECT_EQ(Model()->materials.front(), own_);
     EXPECT_EQ(RewardReveal::LastReward, "bottles.heart");
