@@ -176,6 +176,7 @@ void RewardReveal::Setup(const LevelRewardData* reward, int lastLevel, std::func
         }
     }
     if (UI_itemName) UI_itemName->SetText(itemName);
+    if (UI_title) UI_title->SetText(!Reached() ? "NEXT REWARD" : reward->Type == RewardType::Unlock ? "NEW ITEM!" : "BONUS!");
     if (eng::GameObject* button = Button()) button->SetActive(false);
     PublishBounds();
 
