@@ -87,7 +87,9 @@ void RewardReveal::Awake() {
 }
 
 int RewardReveal::TrackPosition() {
-    return GameData::Level() + eng::PlayerPrefs::GetInt("LevelsToAdd", 0) - eng::PlayerPrefs::GetInt("SpecialClaimed", 0);
+    // Stored values: held to the 32-bit range instead of wrapping.
+    return eng::SaturatingAdd(GameData::Level(), static_cast<std::int64_t>(eng::PlayerPrefs::GetInt("LevelsToAdd", 0)) -
+                                                     eng::PlayerPrefs::GetInt("SpecialClaimed", 0));
 }
 
 eng::Coroutine RewardReveal::Setup(std::function<void()> action, bool onlyFull) {
@@ -174,6 +176,7 @@ void RewardReveal::Setup(const LevelRewardData* reward, int lastLevel, std::func
         }
     }
     if (UI_itemName) UI_itemName->SetText(itemName);
+    if (UI_title) UI_title->SetText(!Reached() ? "NEXT REWARD" : reward->Type == RewardType::Unlock ? "NEW ITEM!" : "BONUS!");
     if (eng::GameObject* button = Button()) button->SetActive(false);
     PublishBounds();
 
