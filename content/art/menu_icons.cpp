@@ -97,7 +97,8 @@ Shape Trophy(Vector2 p) {
     const float stem = Box(p, {0.0f, -0.24f}, {0.1f, 0.24f}, 0.0f);
     const float foot = Box(p, {0.0f, -0.62f}, {0.44f, 0.13f}, 0.06f);
     const float base = Union(Union(bowl, handles), Union(stem, foot));
-    return {base, Polygon(p, Star({0.0f, 0.42f}, 0.26f, 0.11f))};
+    static const std::vector<Vector2> star = Star({0.0f, 0.42f}, 0.26f, 0.11f);
+    return {base, Polygon(p, star)};
 }
 
 Shape Gallery(Vector2 p) {
@@ -121,7 +122,8 @@ Shape Gear(Vector2 p) {
 
 Shape Video(Vector2 p) {
     const float screen = Box(p, {0.0f, 0.0f}, {0.9f, 0.62f}, 0.24f);
-    const float play = Polygon(p, {{-0.22f, 0.34f}, {-0.22f, -0.34f}, {0.36f, 0.0f}}) - 0.03f;
+    static const std::vector<Vector2> triangle = {{-0.22f, 0.34f}, {-0.22f, -0.34f}, {0.36f, 0.0f}};
+    const float play = Polygon(p, triangle) - 0.03f;
     return {Cut(screen, play), 1e9f};
 }
 
