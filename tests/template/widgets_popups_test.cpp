@@ -61,16 +61,16 @@ TEST_F(ConfirmTest, ShowFillsTheTextsAndShowsOnlyTheAllowedButtons) {
 TEST_F(ConfirmTest, EachWayOfClosingRunsItsOwnActionOnly) {
     struct Case {
         const char* name;
-        void (ConfirmUI::*close)();
+        void (*close)(ConfirmUI&);
         std::vector<std::string> expected;
     };
-    const Case cases[] = {{"OK", &ConfirmUI::OK, {"ok"}},
-                          {"Cancel", &ConfirmUI::Cancel, {"cancel"}},
-                          {"Close", &ConfirmUI::Close, {}}};
+    const Case cases[] = {{"OK", [](ConfirmUI& c) { c.OK(); }, {"ok"}},
+                          {"Cancel", [](ConfirmUI& c) { c.Cancel(); }, {"cancel"}},
+                          {"Close", [](ConfirmUI& c) { c.Close(); }, {}}};
     for (const Case& c : cases) {
         calls.clear();
         confirm->Show(Config());
-        (confirm->*c.close)();
+        c.close(*confirm);
         EXPECT_EQ(calls, c.expected) << c.name;
         EXPECT_FALSE(confirm->IsOpen()) << c.name;
         EXPECT_FALSE(confirm->_config.OnOK) << c.name << ": the configuration is forgotten";

@@ -77,6 +77,8 @@ void IcePainter::Update() {
             eng::RaycastHit hit;
             _hit = _collider->Raycast(origin, direction, hit);
             if (_hit) {
+                // The glass may face either way: the spray meets the side the camera sees.
+                if (glm::dot(hit.normal, direction) > 0.0f) hit.normal = -hit.normal;
                 transform()->SetPosition(hit.point);
                 SetBrushGlobals();
                 BottleLink::FreezePaint(_freeze ? _freeze->bottle() : nullptr);
