@@ -148,9 +148,14 @@ TEST_F(NoticeTest, ASecondNoticeWithinTwoSecondsIsDropped) {
 }
 
 TEST_F(NoticeTest, WithoutABannerShowingDoesNothing) {
-    NoticePopup::ShowPopup("hello");
+    NoticePopup::ShowPopup("hello"); // no banner yet: nothing to show, nothing remembered
     eng::Engine::Step();
-    SUCCEED();
+    NoticePopup* n = MakeBanner();
+    EXPECT_FALSE(n->IsShowing());
+    EXPECT_EQ(Alpha(n), 0.0f);
+    EXPECT_NE(Text(n), "hello");
+    NoticePopup::ShowPopup("now");
+    EXPECT_TRUE(n->IsShowing()) << "the banner that came later shows the next notice";
 }
 
 TEST_F(NoticeTest, TheInvisibleBannerNeverSwallowsTaps) {

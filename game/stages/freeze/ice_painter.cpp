@@ -32,7 +32,9 @@ void IcePainter::Start() {
     eng::Audio::SetMute(_sfxNitro, !Settings::Sound());
 }
 
-void IcePainter::OnDestroy() { eng::Audio::DestroySource(_sfxNitro); }
+IcePainter::~IcePainter() {
+    if (eng::Audio::IsValid(_sfxNitro)) eng::Audio::DestroySource(_sfxNitro);
+}
 
 void IcePainter::FindTarget() {
     _found = true;
