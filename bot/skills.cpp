@@ -28,6 +28,7 @@ std::vector<std::unique_ptr<StageSkill>> DefaultSkills() {
     std::vector<std::unique_ptr<StageSkill>> skills;
     skills.push_back(MakeBottleSkill());
     skills.push_back(MakeSyrupSkill());
+    skills.push_back(MakeStencilSkill());
     AddMakingSkills(skills);
     skills.push_back(MakeEndingSkill());
     skills.push_back(std::make_unique<StageCardSkill>());

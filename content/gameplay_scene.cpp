@@ -132,7 +132,7 @@ void BuildGameplay(Scene) {
     root->AddComponent<StandInCandies>()->card = cards[1];
     Stages::BuildSyrupStage(root, canvas->transform());
     root->AddComponent<StandInShake>()->card = cards[3];
-    root->AddComponent<StandInStencil>()->card = cards[4];
+    Stages::BuildStencilStage(root, canvas->transform());
     root->AddComponent<StandInFreeze>()->card = cards[5];
     BuildSqueezeSet(root->transform());
 
