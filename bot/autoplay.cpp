@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "bot/bot.h"
+#include "bot/reward_errands.h"
 #include "bot/shop_errand.h"
 #include "game/flow.h"
 #include "game/order_manager.h"
@@ -98,6 +99,8 @@ std::string ToJson(const LevelReport& r) {
 Autoplay::Autoplay(AutoplayConfig config, eng::InputSource* pump)
     : config_(config), input_(pump), gestures_(input_.script(), config.holdFrames), skills_(DefaultSkills()) {
     if (!config_.trace && std::getenv("GLACIMEL_BOT_TRACE")) config_.trace = config_.err;
+    firstSkills_.push_back(MakeRevealErrand(config_.ads));
+    if (config_.claimRewards) firstSkills_.push_back(MakeRewardErrands());
     if (std::getenv("GLACIMEL_BOT_SHOP")) config_.shop = true;
     if (config_.shop) errand_ = std::make_unique<ShopErrand>();
 }
@@ -219,23 +222,24 @@ bool Autoplay::Decide() {
         return false;
     }
 
-    bool acted = ActOnShellScreens() || ActOnMenu();
-    if (!acted) {
-        for (auto& skill : skills_) {
-            if (skill->Act(screen_, gestures_)) {
-                Trace(std::string(skill->Name()) + ": " + gestures_.last());
-                acted = true;
-                lastActionAt_ = now;
-                nextActionAt_ = now + config_.actionGapSeconds;
-                break;
-            }
-        }
-    }
+    bool acted = AskSkills(firstSkills_) || ActOnShellScreens() || ActOnMenu() || AskSkills(skills_);
     if (!acted) acted = Fallback();
     // Looking is not free (a walk over the world and raycasts): a few times a second
     // is enough while there is nothing to do.
     if (!acted) nextActionAt_ = now + kLookSeconds;
     return acted;
+}
+
+bool Autoplay::AskSkills(std::vector<std::unique_ptr<StageSkill>>& skills) {
+    for (auto& skill : skills) {
+        if (!skill->Act(screen_, gestures_)) continue;
+        Trace(std::string(skill->Name()) + ": " + gestures_.last());
+        const float now = eng::Time::unscaledTime();
+        lastActionAt_ = now;
+        nextActionAt_ = now + config_.actionGapSeconds;
+        return true;
+    }
+    return false;
 }
 
 bool Autoplay::Shop() {

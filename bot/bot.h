@@ -60,6 +60,7 @@ struct AutoplayConfig {
     int vipTries = 3;                 // presses of the VIP video per offer before skipping it
     float videoWaitSeconds = 3.0f;    // for a greyed-out video button to become ready (Watch)
     float quitDelaySeconds = 1.0f;    // after the last line, so the last frame shows where play went on
+    bool claimRewards = false;        // claims the daily reward and finished challenges between levels
     std::FILE* out = stdout;          // level lines
     std::FILE* err = stderr;          // the watchdog's diagnostic
     // Every gesture and level event, one line each; null: none. The environment variable
@@ -204,6 +205,9 @@ public:
 
     // Appends a skill after the others.
     void AddSkill(std::unique_ptr<StageSkill> skill) { skills_.push_back(std::move(skill)); }
+    // Appends a skill asked before the shared screens and the menu (so it can go to a
+    // meta screen instead of playing, or switch tabs before closing one).
+    void AddFirstSkill(std::unique_ptr<StageSkill> skill) { firstSkills_.push_back(std::move(skill)); }
 
     int levelsDone() const { return levelsDone_; }
     bool done() const { return quitAsked_; }
@@ -220,6 +224,7 @@ private:
     bool ActOnShellScreens();
     bool ActOnMenu();
     bool Fallback();
+    bool AskSkills(std::vector<std::unique_ptr<StageSkill>>& skills);
     bool Press(const Target& target);
     void CheckWatchdog(uint64_t progress);
     void RequestQuit();
@@ -230,6 +235,7 @@ private:
     Gestures gestures_;
     ScreenView screen_;
     std::vector<std::unique_ptr<StageSkill>> skills_;
+    std::vector<std::unique_ptr<StageSkill>> firstSkills_;
 
     Phase phase_ = Phase::Waiting;
     LevelReport current_;

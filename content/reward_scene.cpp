@@ -269,7 +269,12 @@ void BuildReward(Scene) {
     Ref<GameObject> buttonRef(button->gameObject()), skipRef(skip->gameObject());
     reveal->endEvent.Add([ref, buttonRef, skipRef] {
         if (!ref) return;
-        if (buttonRef) buttonRef->SetActive(!ref->done());
+        if (buttonRef) {
+            // Behind a video, the button greys out while none is ready; "No thanks" stays.
+            // (Each reveal loads the scene afresh, so a button is set up once.)
+            if (ref->NeedsVideo() && !buttonRef->GetComponent<RVStatus>()) buttonRef->AddComponent<RVStatus>();
+            buttonRef->SetActive(!ref->done());
+        }
         if (skipRef) skipRef->SetActive(!ref->done() && ref->NeedsVideo());
     });
     HyperCasual::Glacimel::GoodEffect::Create(revealObject->transform(), {0.0f, 0.6f, 0.0f});
