@@ -1,6 +1,6 @@
 // The authored gameplay scene in the whole game: the first level of an installation
-// played through its stage cards by tapping and its syrup and squeeze by holding, as a
-// player would (level 1 has one bottle to offer, so the bottle stage finishes by itself).
+// played through its stage cards and stencil by tapping and its syrup and squeeze by
+// holding, as a player would (level 1 has one bottle to offer, so the bottle stage finishes by itself).
 #include <string>
 #include <vector>
 
@@ -48,9 +48,15 @@ TEST_F(SequencerScene, TheFirstLevelPlaysThroughItsCardsAndTheSqueezeToTheResult
     EXPECT_EQ(gm->_titleText->text(), "ADD SOME CANDIES!");
 
     // The cards in order; the syrup stage (after the candies) is poured by holding the
-    // screen until the bottle is full.
-    const std::vector<std::string> cards = {"CandyStageCard", "ShakeStageCard", "StencilStageCard", "FreezeStageCard"};
+    // screen until the bottle is full, the stencil stage (after the shake) confirmed with
+    // its OK once the panel is in.
+    const std::vector<std::string> cards = {"CandyStageCard", "ShakeStageCard", "FreezeStageCard"};
     for (size_t i = 0; i < cards.size(); ++i) {
+        if (i == 2) {
+            ASSERT_EQ(gm->running(), Glacimel::GameManager::Stage::Stencil);
+            eng::Engine::RunFrames(30);
+            ASSERT_TRUE(Tap("Confirm", 80));
+        }
         if (i == 1) {
             ASSERT_EQ(gm->running(), Glacimel::GameManager::Stage::Syrup);
             input.Down({130.0f, 520.0f});
