@@ -29,8 +29,9 @@ std::vector<std::unique_ptr<StageSkill>> DefaultSkills() {
     skills.push_back(MakeBottleSkill());
     skills.push_back(MakeSyrupSkill());
     skills.push_back(MakeStencilSkill());
-    AddMakingSkills(skills);
+    // Before the squeeze's hold: in the ending its press area still shows, but pulls count.
     skills.push_back(MakeEndingSkill());
+    AddMakingSkills(skills);
     skills.push_back(std::make_unique<StageCardSkill>());
     return skills;
 }

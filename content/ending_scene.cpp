@@ -223,6 +223,8 @@ void BuildEnding(eng::Scene) {
     ending->_particleSystems = emitters;
     ending->_pullArea = area->gameObject();
     ending->_standInBottle = standIn;
+    ending->_lookTarget = Node("EyesLook", mouth, {0.0f, 0.05f, 0.0f})->transform();
+    ending->_photoLook = cam->transform();
     ending->_yLimit = {kBottleRest.y - 0.42f, kBottleRest.y + 0.06f};
     ending->_zLimit = {kBottleRest.z - 0.06f, kBottleRest.z + 0.5f};
     ending->_pullDistance = 0.5f;

@@ -8,6 +8,7 @@
 #include "content/level_dressing.h"
 #include "content/meta_screens.h"
 #include "content/scenes.h"
+#include "content/freeze_set.h"
 #include "content/squeeze_set.h"
 #include "content/stages/stage_builders.h"
 #include "content/ui_kit.h"
@@ -39,7 +40,6 @@ const StageCard kStages[] = {
     {"SyrupStage", "", "Tap to pour", Color::FromHex("#FFE6A8")},
     {"ShakeStage", "", "Tap to shake", Color::FromHex("#C9F2E1")},
     {"StencilStage", "DECORATE IT!", "Tap to paint", Color::FromHex("#E3D7FF")},
-    {"FreezeStage", "", "Tap to freeze", Color::FromHex("#D6F4FF")},
 };
 
 // The banner's resting places (anchored to the top centre): under the stage and progress
@@ -133,7 +133,7 @@ void BuildGameplay(Scene) {
     Stages::BuildSyrupStage(root, canvas->transform());
     root->AddComponent<StandInShake>()->card = cards[3];
     Stages::BuildStencilStage(root, canvas->transform());
-    root->AddComponent<StandInFreeze>()->card = cards[5];
+    BuildFreezeSet(root);
     BuildSqueezeSet(root->transform());
 
     // Over the cards: the tutorial note (first levels) and the title banner. Neither takes taps.

@@ -95,16 +95,4 @@ bool StandInStencil::Show(BottleItem*) {
 }
 void StandInStencil::Hide() { card.Hide(); }
 
-void StandInFreeze::Awake() {
-    card.OnTap(this, [this] {
-        if (auto* gm = Sequencer(this)) {
-            gm->HideTitle();
-            gm->MarkFinishFreeze();
-            gm->FinishedFreeze();
-        }
-    });
-}
-void StandInFreeze::Show(BottleItem*, const StencilData*) { card.Show(); }
-void StandInFreeze::Hide() { card.Hide(); }
-
 } // namespace Tessary::HyperCasual::Glacimel

@@ -3,12 +3,12 @@
 // controller derives from the same interface, so only the scene changes).
 //
 //   StandInCard     the card: a full-screen panel and a tap area over it
-//   StandInBottle … StandInFreeze    one per stage interface of stage_interfaces.h up to the
-//                                    freeze (the squeeze is the real stage)
+//   StandInBottle … StandInStencil   one per stage interface of stage_interfaces.h up to the
+//                                    stencil (the freeze and squeeze are real stages)
 //
-// Each reports to the stage sequencer as the real stage would: the candy, syrup, shake and
-// freeze cards close the title banner when tapped; the stencil card asks for the freeze
-// camera when shown; the freeze card marks the freezing done before it finishes.
+// Each reports to the stage sequencer as the real stage would: the candy, syrup and shake
+// cards close the title banner when tapped; the stencil card asks for the freeze camera
+// when shown.
 #pragma once
 
 #include <functional>
@@ -86,15 +86,6 @@ protected:
     void Awake() override;
 };
 
-class StandInFreeze : public FreezeStage {
-public:
-    StandInCard card;
-    void Show(BottleItem* bottle, const StencilData* stencil) override;
-    void Hide() override;
-
-protected:
-    void Awake() override;
-};
 
 
 } // namespace Tessary::HyperCasual::Glacimel

@@ -80,7 +80,8 @@ void ZeltoManager::OnDestroy() {
     if (_instance.get() == this) _instance.reset();
 }
 
-bool ZeltoManager::ShowRewardVideo(const std::string& context, std::function<void(bool)> onDone) {
+bool ZeltoManager::ShowRewardVideo(const std::string& context, std::function<void(bool)> onDone,
+                                   std::function<void()> onClosed) {
     eng::Debug::Log("#### ZeltoManager:: ShowRewardVideo: location: " + context);
     Crumb("ZeltoManager:: ShowRewardVideo: { location = " + context + "}");
     RvClickedEvent(context);
@@ -95,13 +96,18 @@ bool ZeltoManager::ShowRewardVideo(const std::string& context, std::function<voi
     Crumb("ZeltoManager:: ShowRewardVideo -> CALL: AdsSdk::ShowRewardedVideo",
           {{"location", context}, {"isRvReady", TrueFalse(ads.IsRewardedVideoReady())}});
     auto paid = std::make_shared<bool>(false);
-    return ads.ShowRewardedVideo(context, [context, onDone = std::move(onDone), paid](bool success) {
+    return ads.ShowRewardedVideo(context, [context, onDone = std::move(onDone), onClosed = std::move(onClosed), paid](bool success) {
         eng::Debug::Log("#### ZeltoManager:: ShowRewardVideo:  location: " + context + " Success!");
         eng::Debug::Log(std::string("Rewarded Ad: ") + TrueFalse(success));
         Crumb("ZeltoManager:: ShowRewardVideo -> RESULT: AdsSdk::ShowRewardedVideo",
               {{"location", context}, {"shouldReward", TrueFalse(success)}});
         // Handlers treat a call as "watched": never with false, never twice.
-        if (!success || *paid) return;
+        if (*paid) return;
+        if (!success) {
+            *paid = true;
+            if (onClosed) onClosed();
+            return;
+        }
         *paid = true;
         SendVideoEvent("rvWatched", "ZeltoManager:: RvWatchedEvent", context, false);
         if (onDone) onDone(true);

@@ -28,7 +28,9 @@ public:
     // Shows a rewarded video for context; onDone(true) runs once when it was watched to
     // the end, never otherwise. Answers whether a video was started; with none ready it
     // shows "NO VIDEOS AT THIS TIME" (NoticePopup::ShowNoRV) and answers false.
-    bool ShowRewardVideo(const std::string& context, std::function<void(bool)> onDone);
+    // onClosed (optional) runs once when a started video was closed without being watched.
+    bool ShowRewardVideo(const std::string& context, std::function<void(bool)> onDone,
+                         std::function<void()> onClosed = {});
     // Asks the SDK for an interstitial at context; onDone runs once, whatever happened.
     void ShowInterstitial(const std::string& context, std::function<void()> onDone);
 

@@ -1,6 +1,7 @@
 // The authored gameplay scene in the whole game: the first level of an installation
-// played through its stage cards and stencil by tapping and its syrup and squeeze by
-// holding, as a player would (level 1 has one bottle to offer, so the bottle stage finishes by itself).
+// played through its stage cards and stencil by tapping and its syrup, freezer and
+// squeeze by holding, as a player would (level 1 has one bottle to offer, so the bottle
+// stage finishes by itself).
 #include <string>
 #include <vector>
 
@@ -19,8 +20,7 @@ protected:
     // The name of the stage card showing, or "" when none or several.
     std::string ShowingCard() {
         std::string found;
-        for (const char* card : {"BottleStageCard", "CandyStageCard", "SyrupStageCard", "ShakeStageCard", "StencilStageCard",
-                                 "FreezeStageCard"})
+        for (const char* card : {"BottleStageCard", "CandyStageCard", "SyrupStageCard", "ShakeStageCard", "StencilStageCard"})
             if (Showing(card)) {
                 if (!found.empty()) return "";
                 found = card;
@@ -48,15 +48,9 @@ TEST_F(SequencerScene, TheFirstLevelPlaysThroughItsCardsAndTheSqueezeToTheResult
     EXPECT_EQ(gm->_titleText->text(), "ADD SOME CANDIES!");
 
     // The cards in order; the syrup stage (after the candies) is poured by holding the
-    // screen until the bottle is full, the stencil stage (after the shake) confirmed with
-    // its OK once the panel is in.
-    const std::vector<std::string> cards = {"CandyStageCard", "ShakeStageCard", "FreezeStageCard"};
+    // screen until the bottle is full.
+    const std::vector<std::string> cards = {"CandyStageCard", "ShakeStageCard"};
     for (size_t i = 0; i < cards.size(); ++i) {
-        if (i == 2) {
-            ASSERT_EQ(gm->running(), Glacimel::GameManager::Stage::Stencil);
-            eng::Engine::RunFrames(30);
-            ASSERT_TRUE(Tap("Confirm", 80));
-        }
         if (i == 1) {
             ASSERT_EQ(gm->running(), Glacimel::GameManager::Stage::Syrup);
             input.Down({130.0f, 520.0f});
@@ -68,8 +62,17 @@ TEST_F(SequencerScene, TheFirstLevelPlaysThroughItsCardsAndTheSqueezeToTheResult
         ASSERT_TRUE(Tap("Tap", 40)) << cards[i];
     }
     EXPECT_EQ(ShowingCard(), "");
+    // The stencil stage: its OK once the panel is in.
+    ASSERT_EQ(gm->running(), Glacimel::GameManager::Stage::Stencil);
+    eng::Engine::RunFrames(30);
+    ASSERT_TRUE(Tap("Confirm", 80));
+    // The freezer: the bottle goes in, then holding the screen fills the clock.
+    ASSERT_TRUE(eng::Engine::RunUntil([this] { return Showing("FreezeArea"); }, 240));
+    input.Down({270.0f, 480.0f});
+    eng::Engine::RunFrames(70);
+    input.Up({270.0f, 480.0f});
     // The squeeze: the cap pops, then holding the screen pushes the rope out.
-    ASSERT_TRUE(eng::Engine::RunUntil([this] { return Showing("SqueezeArea"); }, 120));
+    ASSERT_TRUE(eng::Engine::RunUntil([this] { return Showing("SqueezeArea"); }, 240));
     input.Down({270.0f, 480.0f});
     eng::Engine::RunFrames(240);
     input.Up({270.0f, 480.0f});

@@ -84,7 +84,16 @@ TEST_F(SaveFaults, ADiskThatFillsDuringPlayLosesNothingOnceThereIsRoom) {
     Play(base / "control", [](int, Child&) {});
     std::string filler;
     const std::string err = Play(dir, [&](int level, Child&) {
-        if (level == 3) filler = testing_support::FillDisk(dir.string());
+        if (level == 3) {
+            // Empty the write-ahead log first: a log that a checkpoint already restarted keeps
+            // its length, and commits reusing that room would never meet the full disk.
+            sqlite3* db = nullptr;
+            ASSERT_EQ(sqlite3_open((dir / "prefs.db").c_str(), &db), SQLITE_OK);
+            sqlite3_busy_timeout(db, 5000);
+            sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE);", nullptr, nullptr, nullptr);
+            sqlite3_close(db);
+            filler = testing_support::FillDisk(dir.string());
+        }
         if (level == 9) fs::remove(filler);
     });
     EXPECT_NE(err.find("cannot save to"), std::string::npos) << "the disk never refused a write: " << err;

@@ -4,6 +4,7 @@
 
 #include "engine/input/input.h"
 #include "game/bottle/bottle_item.h"
+#include "game/characters/davir_eyes.h"
 #include "game/characters/rig_math.h"
 #include "game/data/data.h"
 #include "game/order_manager.h"
@@ -54,6 +55,8 @@ void Ending::Awake() {
         _animator->speed = 0.0f;
         _animator->Play(_action, 0, 0.0f);
     }
+    _eyes = customer->GetComponentInChildren<DavirEyes>();
+    if (_eyes && _lookTarget) _eyes->lookTransform = _lookTarget;
     _lastT = 0.0f;
 }
 
@@ -160,12 +163,18 @@ void Ending::Flash() {
 }
 
 void Ending::Release() {
+    eng::Debug::Log(std::string("Ending:: Release: ") + (_puke ? "PukeShot" : "TakeShot"));
     if (_animator) {
         _animator->SetBool(_puke ? Key_PukeShot : Key_TakeShot, true);
         _animator->speed = 1.0f;
     }
     _handT = _handTime;
     _blendT = _blendTime;
+    // The eyes tell it too: a glance at the camera for the photo, dizzy for the puke.
+    if (_eyes) {
+        if (_puke) _eyes->crossEyes = 0.35f;
+        else if (_photoLook) _eyes->LookPeriodicallyAt(_photoLook.get(), 0.25f, 2.2f);
+    }
     for (int i = 0; i < _activeEmitters && i < static_cast<int>(_particleSystems.size()); ++i)
         if (eng::ParticleSystem* ps = _particleSystems[static_cast<size_t>(i)].get()) ps->Emit(_releaseBurst);
 }

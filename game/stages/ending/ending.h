@@ -24,6 +24,7 @@
 
 namespace Tessary::HyperCasual::Glacimel {
 
+class DavirEyes;
 class SqueezeStage;
 
 // |(x, min(y, start.y), max(z, start.z)) − start|: moving up (above the start) or back
@@ -48,6 +49,10 @@ public:
     std::vector<eng::Ref<eng::ParticleSystem>> _particleSystems; // candy emitters
     // A clear surface over the scene that shows drags are taken (active while allowed).
     eng::Ref<eng::GameObject> _pullArea;
+    // Where her eyes look (a point that moves with the bottle), and where they turn for
+    // the photo; either may be absent.
+    eng::Ref<eng::Transform> _lookTarget;
+    eng::Ref<eng::Transform> _photoLook;
     // Shown in the bottle's place until a level's own bottle is bound (SetupMeshAnimator).
     eng::Ref<eng::GameObject> _standInBottle;
 
@@ -104,6 +109,7 @@ private:
     eng::Ref<eng::Transform> _root;
     eng::Ref<eng::Animator> _bottleAnimator;
     eng::Ref<eng::Animator> _animator;
+    eng::Ref<DavirEyes> _eyes;
     eng::Ref<eng::Animator> _meshAnimator;
     eng::Ref<SqueezeStage> _squeeze;
     float _lastT = 0.0f;

@@ -6,6 +6,7 @@
 #include "engine/render/scene/scene_render.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
+#include "game/bottle/bottle_item.h"
 #include "game/flow.h"
 #include "game/game_manager.h"
 #include "game/order_manager.h"
@@ -85,7 +86,8 @@ void Squeeze::Start() {
 
 void Squeeze::Show(BottleItem* bottle, const std::vector<eng::Ref<eng::Transform>>& keep) {
     if (!_gameFlow) Start();
-    _bottle = bottle;
+    // Without a chosen bottle, the one the freeze stage froze.
+    _bottle = bottle ? bottle : eng::FindObjectOfType<BottleItem>();
     _selected = keep;
     // Copies take the candies' size before the squeeze shrinks them.
     _selectedScale = eng::Vector3(1.0f);
@@ -162,7 +164,7 @@ void Squeeze::_RemoveTop() {
     BottleLink::OpenCap(_bottle);
     Invoke("_StartAnimation", 0.5f);
     Haptics::RigidImpact();
-    AudioManager::PlaySFX(AudioEffects::TableClip("CapPop"));
+    if (AudioManager::Instance()) AudioManager::PlaySFX(AudioEffects::TableClip("CapPop"));
 }
 
 void Squeeze::_StartAnimation() {

@@ -1,0 +1,63 @@
+// IcePainter: the nitrogen nozzle's brush. While a finger is down it casts a ray from the
+// main camera through the finger against the bottle's outer collider only; where it hits,
+// it moves there, sets the brush globals, stamps frost into the bottle's freeze mask and
+// tells the stage (Freeze::Do). Off the bottle it paints nothing and its spray stops.
+//
+// Brush globals: "_PainterCenter" (its world position), "_Hardness", "_Strength",
+// "_Radius" (local scale x × radius) and "BlendOp" (0 for Add, 2 for Sub).
+#pragma once
+
+#include "engine/audio/audio.h"
+#include "engine/core/core.h"
+#include "engine/render/render_types.h"
+
+namespace eng {
+class Collider;
+class ParticleSystem;
+} // namespace eng
+
+namespace Tessary::HyperCasual::Glacimel {
+
+class Freeze;
+
+class IcePainter : public eng::Behaviour {
+public:
+    enum class BrushMode { Add = 0, Sub = 1 };
+    static inline const int Key_PainterCenter = eng::PropertyToID("_PainterCenter");
+    static inline const int Key_Hardness = eng::PropertyToID("_Hardness");
+    static inline const int Key_Strength = eng::PropertyToID("_Strength");
+    static inline const int Key_Radius = eng::PropertyToID("_Radius");
+    static inline const int Key_BlendOp = eng::PropertyToID("BlendOp");
+
+    BrushMode brushMode = BrushMode::Add;
+    float hardness = 0.6f;
+    float radius = 0.06f;
+    float strength = 0.35f;
+    eng::Ref<eng::ParticleSystem> _hitEffect;
+    eng::Ref<eng::ParticleSystem> _nitroEffect;
+    eng::SourceHandle _sfxNitro; // owned: destroyed with the painter
+
+    // The collider the spray is cast against (found on the first frame when unset).
+    eng::Ref<eng::Collider> _collider;
+    // Hits this frame and in total, for tests and the stats.
+    bool hitThisFrame() const { return _hit; }
+
+    // Publishes the brush globals for a stamp at the painter's position.
+    void SetBrushGlobals() const;
+
+protected:
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+private:
+    void FindTarget();
+    void StopSpray();
+
+    eng::Ref<Freeze> _freeze;
+    bool _found = false;
+    bool _spraying = false;
+    bool _hit = false;
+};
+
+} // namespace Tessary::HyperCasual::Glacimel
