@@ -2,9 +2,10 @@
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 FUZZ_BUILD   ?= build-fuzz
+SAN_BUILD    ?= build-san
 FUZZ_SECONDS ?= 60
 
-.PHONY: deps build play test bench startup-bench soak-physics fuzz fuzz-build install clean
+.PHONY: deps build play test sanitize kill-soak bench startup-bench soak-physics fuzz fuzz-build install clean
 
 deps:
 	@scripts/install-deps
@@ -28,6 +29,14 @@ fuzz-build: deps
 fuzz: fuzz-build
 	@scripts/run-fuzz $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
+# AddressSanitizer + UBSan build in build-san/: the suite and a 50-level autoplay per --ads mode.
+sanitize: deps
+	@scripts/sanitize $(SAN_BUILD)
+
+# A long run of the kill-and-restart test (make test runs 100 kills).
+kill-soak: build
+	cd $(BUILD) && GLACIMEL_KILL_ROUNDS=$${ROUNDS:-1000} ./tests/test_scenario --gtest_filter='KillRestart.*'
+
 bench: build
 	$(BUILD)/bench/glacimel_bench $(BENCH_ARGS)
 
@@ -50,4 +59,4 @@ install: build
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix $(PREFIX)
 
 clean:
-	rm -rf $(BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(FUZZ_BUILD) $(SAN_BUILD)

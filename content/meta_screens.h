@@ -20,6 +20,8 @@ HyperCasual::Template::CoinEffect* MakeCoinEffect(eng::Transform* parent, eng::u
 
 HyperCasual::Template::ResultUI* BuildResultScreen(eng::Transform* popups, eng::ui::RectTransform* coinTarget);
 HyperCasual::Template::RewardUI* BuildRewardPopup(eng::Transform* popups);
+// The two rewards a special order pays, shown above `parent` (the VIP play button).
+void BuildRewardPreview(eng::Transform* parent);
 
 // Build index 4 and the "reward.<id>" models the reward table names.
 void RegisterRewardScene();

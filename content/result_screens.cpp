@@ -126,6 +126,25 @@ Template::ResultUI* BuildResultScreen(Transform* popups, ui::RectTransform* coin
     return result;
 }
 
+void BuildRewardPreview(Transform* parent) {
+    auto* row = Kit::MakeRect("RewardPreview", parent, kTop, {0.0f, 200.0f}, {300.0f, 130.0f});
+    auto* layout = row->gameObject()->AddComponent<ui::HorizontalLayoutGroup>();
+    layout->spacing = 24.0f;
+    layout->childAlignment = ui::TextAnchor::MiddleCenter;
+    auto* show = row->gameObject()->AddComponent<Template::RewardShow>();
+    auto cell = [row](const char* name, float radius) {
+        auto* img = Kit::MakePanel(name, row, kCenter, {0.0f, 0.0f}, {120.0f, 120.0f}, Color::White(), radius);
+        img->type = ui::ImageType::Simple;
+        img->outlineWidth = 6.0f;
+        img->outlineColor = Color::White();
+        img->raycastTarget = false;
+        return img;
+    };
+    show->_icon = cell("Icon", 24.0f);
+    show->_icon->preserveAspect = true;
+    show->_syrup = cell("Syrup", 60.0f);
+}
+
 Template::RewardUI* BuildRewardPopup(Transform* popups) {
     auto* root = Kit::MakeFill("RewardUI", popups);
     Kit::MakeDim(root);

@@ -58,42 +58,17 @@ GameObject* Model(Transform* parent, const std::string& key, const std::function
     return Art::MeshNode(name, parent, mesh, Art::VertexToon())->gameObject();
 }
 
-mg::BottleShape BottleShapeOf(const std::string& id) {
-    if (Has(id, "round") || Has(id, "chubby")) return mg::BottleShape::Round;
-    if (Has(id, "tall") || Has(id, "slim")) return mg::BottleShape::Tall;
-    if (Has(id, "heart")) return mg::BottleShape::Heart;
-    if (Has(id, "star") || Has(id, "queen")) return mg::BottleShape::StarCap;
-    return mg::BottleShape::Classic;
-}
-
-// A bottle with a closed cap; its filling shows once the reveal reaches 100 %.
+// The game's own bottle, cap closed, filling once revealed; a plain lathe when the
+// bottle table has no template for the id.
 GameObject* BottleModel(Transform* parent, const std::string& id) {
-    GameObject* root = Art::Node(id, parent);
-    const mg::BottleShape shape = BottleShapeOf(id);
-    const auto profile = mg::BottleProfile(shape);
-    const Vector3 squash = shape == mg::BottleShape::Heart ? Vector3(1.0f, 1.0f, 0.6f) : Vector3(1.0f);
-    Model(root->transform(), id + ".glass", [&](Assembly& a) {
-        a.Add(mg::Lathe(profile), TRS({0.0f, 0.0f, 0.0f}, {}, squash), Color::FromHex("#CFEFFF"));
-    }, "Glass");
-    GameObject* liquid = Model(root->transform(), id + ".liquid", [&](Assembly& a) {
-        std::vector<Vector2> inner = mg::OffsetProfile(profile, 0.03f);
-        std::vector<Vector2> filled;
-        for (const Vector2& p : inner)
-            if (p.y < 0.62f) filled.push_back(p);
-        filled.push_back({0.0f, 0.62f});
-        a.Add(mg::Lathe(filled), TRS({0.0f, 0.0f, 0.0f}, {}, squash * 1.02f), P::Primary);
-    }, "Liquid");
-    float top = 0.0f;
-    for (const Vector2& p : profile) top = std::max(top, p.y);
-    GameObject* cap = Model(root->transform(), id + ".cap", [&](Assembly& a) {
-        if (shape == mg::BottleShape::StarCap) a.Add(mg::Star(5, 0.16f, 0.08f, 0.08f), TRS({0.0f, top + 0.12f, 0.0f}), P::Star);
-        a.Add(mg::Cylinder(0.1f, 0.1f), TRS({0.0f, top + 0.03f, 0.0f}), A::Aqua);
-    }, "Cap");
-    auto* fill = root->AddComponent<Template::RewardBottleFill>();
-    fill->_liquid = liquid;
-    fill->_cap = cap;
-    root->transform()->SetLocalScale(Vector3(1.1f));
-    return root;
+    if (!Prefabs::Has(id)) {
+        return Model(parent, id, [](Assembly& a) {
+            a.Add(mg::Lathe(mg::BottleProfile(mg::BottleShape::Classic)), TRS({0.0f, 0.0f, 0.0f}), Color::FromHex("#CFEFFF"));
+        }, id);
+    }
+    GameObject* bottle = Prefabs::Instantiate(id, parent);
+    if (bottle) bottle->AddComponent<Template::RewardBottleFill>();
+    return bottle;
 }
 
 void CandyParts(Assembly& a, const std::string& id) {

@@ -139,6 +139,7 @@ void BuildShellInterface(Flow& flow) {
     vip->gameObject()->AddComponent<HyperCasual::RVStatus>(); // greyed while no video is ready
     auto* crownText = Kit::MakeRect("VipCaption", vip->transform(), kTop, {0.0f, 70.0f}, {700.0f, 80.0f});
     Kit::MakeSceneText("Text", crownText, "A VIP is waiting!", 48.0f);
+    BuildRewardPreview(vip->transform());
     flow._vip.emplace_back(vip->gameObject());
     auto* skip = Kit::MakeButton("SkipVip", mainMenu, "SKIP", kBottom, {0.0f, 450.0f}, {220.0f, 80.0f}, P::Locked, 40.0f);
     OnClick(skip, [](Flow& f) { f.SkipVIP(); });

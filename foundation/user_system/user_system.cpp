@@ -74,7 +74,12 @@ void Instance::Setup() {
 
 eng::Task<void> Instance::CompleteSetup(eng::Ref<Instance> self, std::shared_ptr<IUserProvider> provider) {
     try {
-        const bool ok = co_await provider->Init();
+        // Polled, not awaited: a task that never ends (the run stops first) would keep this
+        // frame as its continuation, and nothing would ever free it. A frame waiting on a
+        // timer is freed with the world.
+        eng::Task<bool> init = provider->Init();
+        while (!init.IsCompleted()) co_await eng::Delay{0};
+        const bool ok = init.Result();
         if (!ok) throw std::logic_error("User Provider could not be initialized");
         if (!self) co_return;
         self->BaseSetup();

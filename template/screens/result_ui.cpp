@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "game/bottle/bottle_item.h"
 #include "game/characters/character_targets.h"
 #include "game/order_manager.h"
 #include "gameplay/helpers.h"
@@ -154,6 +155,8 @@ void ResultUI::OnDoubled() {
 
 void ResultUI::MoveOn() {
     if (_done) return;
+    // The ending's bottle goes back to white before the scenes change.
+    if (auto* bottle = eng::FindObjectOfType<Glacimel::BottleItem>()) bottle->SetFillLiquidLevel(0.0f, eng::Color::White());
     _done = true;
     _firstPass = true;
     if (!_gameInfo) _gameInfo = eng::FindObjectOfType<GameInfo>();

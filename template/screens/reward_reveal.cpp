@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/prefs/prefs.h"
+#include "game/bottle/bottle_item.h"
 #include "game/data/customer_names.h"
 #include "game/flow.h"
 #include "game/order_manager.h"
@@ -304,13 +305,17 @@ void RewardReveal::AutoProgress() {
 // ---------------------------------------------------------------- RewardBottleFill
 
 void RewardBottleFill::Start() {
-    if (_cap) _cap->SetActive(true);
-    if (_liquid) _liquid->SetActive(false);
+    if (!_bottle) _bottle = gameObject()->GetComponent<Glacimel::BottleItem>();
+    if (!_bottle) return;
+    _bottle->CloseCap();
+    _bottle->SetEnabled(false);
     _reveal = eng::FindObjectOfType<RewardReveal>();
     if (!_reveal) return;
     eng::Ref<RewardBottleFill> self(this);
     _subscription = _reveal->OnDone.Add([self] {
-        if (self && self->_liquid) self->_liquid->SetActive(true);
+        if (!self || !self->_bottle) return;
+        self->_bottle->SetEnabled(true);
+        self->_bottle->SetFillLiquidLevel(1.0f, eng::Color::White());
     });
 }
 

@@ -22,6 +22,10 @@
 #include "engine/ui/text.h"
 #include "template/data/records.h"
 
+namespace Tessary::HyperCasual::Glacimel {
+class BottleItem;
+}
+
 namespace Tessary::HyperCasual::Template {
 
 class RevealItem : public eng::Behaviour {
@@ -102,10 +106,11 @@ private:
     int _level = 0;
 };
 
+// On a bottle reward's model: the cap closed and the bottle at rest while the reveal
+// runs; at 100 % the bottle wakes and shows full (white).
 class RewardBottleFill : public eng::Behaviour {
 public:
-    eng::Ref<eng::GameObject> _liquid; // the bottle's filling, shown once revealed
-    eng::Ref<eng::GameObject> _cap;    // closed while the reveal runs
+    eng::Ref<Glacimel::BottleItem> _bottle; // the bottle on this object when not set
 
 protected:
     void Start() override;

@@ -7,6 +7,7 @@
 #include "engine/prefs/prefs.h"
 #include "engine/render/render.h"
 #include "engine/render/scene/scene_render.h"
+#include "game/order_manager.h"
 #include "services/ads/zelto_manager.h"
 #include "support/game_world.h"
 #include "template/data/records.h"
@@ -237,4 +238,31 @@ TEST_F(Reveal, TheRewardPopupGrantsOncePerOpening) {
     popup->Claim();
     EXPECT_EQ(Items::GetItems("stencil.dots"), 1);
     EXPECT_THROW(popup->Open("", static_cast<RewardType>(7), "", 1), std::invalid_argument);
+}
+
+TEST_F(Reveal, ThePreviewShowsASpecialOrdersTwoRewardsOrNothing) {
+    auto* row = eng::GameObject::Create<eng::ui::RectTransform>("Preview");
+    auto* show = row->AddComponent<Template::RewardShow>();
+    for (auto* templ : {&show->_icon, &show->_syrup})
+        *templ = eng::GameObject::Create<eng::ui::RectTransform>("Template", row->transform())->AddComponent<eng::ui::Image>();
+    auto reshow = [&] {
+        row->SetActive(false);
+        row->SetActive(true);
+        eng::Engine::RunFrames(1); // copies of the last showing go at the end of the frame
+    };
+    Glacimel::OrderManager::Prefab = eng::PrefabRef("Special_Queen");
+    reshow();
+    EXPECT_EQ(show->shown(), 2);
+    EXPECT_EQ(row->transform()->childCount(), 4);
+    EXPECT_FALSE(show->_icon->gameObject()->activeSelf());
+
+    Glacimel::OrderManager::Prefab = eng::PrefabRef("Granny");
+    PlayerPrefs::SetInt("GameData::Level", 3); // many rewards ahead: not a pair
+    reshow();
+    EXPECT_EQ(show->shown(), 0);
+    EXPECT_EQ(row->transform()->childCount(), 2) << "only the templates stay";
+
+    PlayerPrefs::SetInt("GameData::Level", 44); // the gems at 45 and the coins at 50
+    reshow();
+    EXPECT_EQ(show->shown(), 2);
 }

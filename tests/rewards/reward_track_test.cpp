@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/prefs/prefs.h"
+#include "game/bottle/bottle_item.h"
 #include "game/order_manager.h"
 #include "support/shell_world.h"
 #include "template/save/save_data.h"
@@ -107,4 +108,19 @@ TEST_F(RewardTrack, ASpecialCustomersTwoRewardsAreGrantedAtOnce) {
     EXPECT_EQ(Items::GetItems("bottles.special.queen"), 1);
     EXPECT_EQ(Items::GetItems("customize.trinket.special.queen"), 1);
     EXPECT_EQ(Items::GetItems("truck.skin.lemon"), 1);
+}
+
+TEST_F(RewardTrack, ABottleRewardRestsWithItsCapClosedAndShowsFullOnceRevealed) {
+    Installed(4);
+    WinALevel();
+    ASSERT_TRUE(eng::Engine::RunUntil([] {
+        auto* r = eng::FindObjectOfType<RewardReveal>();
+        return r && !r->done() && eng::FindObjectOfType<Glacimel::BottleItem>(true);
+    }, 600));
+    auto* bottle = eng::FindObjectOfType<Glacimel::BottleItem>(true);
+    eng::Engine::RunFrames(2);
+    EXPECT_FALSE(bottle->enabled()) << "the bottle rests while its silhouette fills";
+    ASSERT_EQ(NextReveal(), "bottles.heart");
+    EXPECT_TRUE(bottle->enabled());
+    EXPECT_FLOAT_EQ(bottle->GetLiquidLevel(), 1.0f);
 }

@@ -77,44 +77,70 @@ protected:
 
 } // namespace
 
+// Lines can arrive in a burst on a busy machine, so the game may have played on past the
+// level where a fault begins before the test sees it: such a run, which never met the
+// fault, is played again (the fault is lifted only once the game has met it).
+namespace {
+constexpr int kAttempts = 3;
+const char* const kRefused = "cannot save to";
+
+void Empty(const fs::path& dir) {
+    for (const auto& e : fs::directory_iterator(dir)) fs::remove_all(e.path());
+}
+} // namespace
+
 TEST_F(SaveFaults, ADiskThatFillsDuringPlayLosesNothingOnceThereIsRoom) {
     const fs::path dir = base / "faulty";
     if (std::string why = testing_support::MountSmallDisk(dir.string(), 16 << 20); !why.empty())
         GTEST_SKIP() << "no small disk to fill: " << why;
     Play(base / "control", [](int, Child&) {});
-    std::string filler;
-    const std::string err = Play(dir, [&](int level, Child&) {
-        if (level == 3) {
-            // Empty the write-ahead log first: a log that a checkpoint already restarted keeps
-            // its length, and commits reusing that room would never meet the full disk.
-            sqlite3* db = nullptr;
-            ASSERT_EQ(sqlite3_open((dir / "prefs.db").c_str(), &db), SQLITE_OK);
-            sqlite3_busy_timeout(db, 5000);
-            sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE);", nullptr, nullptr, nullptr);
-            sqlite3_close(db);
-            filler = testing_support::FillDisk(dir.string());
-        }
-        if (level == 9) fs::remove(filler);
-    });
-    EXPECT_NE(err.find("cannot save to"), std::string::npos) << "the disk never refused a write: " << err;
+    std::string err;
+    for (int attempt = 0; attempt < kAttempts && err.find(kRefused) == std::string::npos; ++attempt) {
+        Empty(dir);
+        std::string filler;
+        err = Play(dir, [&](int level, Child& game) {
+            if (level == 3) {
+                // Empty the write-ahead log first: a log that a checkpoint already restarted
+                // keeps its length, and commits reusing that room would never meet the full disk.
+                sqlite3* db = nullptr;
+                ASSERT_EQ(sqlite3_open((dir / "prefs.db").c_str(), &db), SQLITE_OK);
+                sqlite3_busy_timeout(db, 5000);
+                sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE);", nullptr, nullptr, nullptr);
+                sqlite3_close(db);
+                filler = testing_support::FillDisk(dir.string());
+            }
+            if (level >= 9 && !filler.empty() && game.ErrSoFar().find(kRefused) != std::string::npos) {
+                fs::remove(filler);
+                filler.clear();
+            }
+        });
+        if (!filler.empty()) fs::remove(filler);
+    }
+    EXPECT_NE(err.find(kRefused), std::string::npos) << "the disk never refused a write: " << err;
     EXPECT_EQ(Read(dir), Read(base / "control"));
 }
 
 TEST_F(SaveFaults, AStoreLockedByAnotherProcessLosesNothingOnceTheLockIsGone) {
     const fs::path dir = base / "faulty";
     Play(base / "control", [](int, Child&) {});
-    sqlite3* other = nullptr;
-    const std::string err = Play(dir, [&](int level, Child&) {
-        if (level == 3) {
-            ASSERT_EQ(sqlite3_open((dir / "prefs.db").c_str(), &other), SQLITE_OK);
-            sqlite3_busy_timeout(other, 5000); // the game may be mid-write at this moment
-            ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
-        }
-        if (level == 9) {
-            sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-            sqlite3_close(other);
-        }
-    });
-    EXPECT_NE(err.find("cannot save to"), std::string::npos) << "the lock never refused a write: " << err;
+    std::string err;
+    for (int attempt = 0; attempt < kAttempts && err.find(kRefused) == std::string::npos; ++attempt) {
+        Empty(dir);
+        sqlite3* other = nullptr;
+        err = Play(dir, [&](int level, Child& game) {
+            if (level == 3) {
+                ASSERT_EQ(sqlite3_open((dir / "prefs.db").c_str(), &other), SQLITE_OK);
+                sqlite3_busy_timeout(other, 5000); // the game may be mid-write at this moment
+                ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+            }
+            if (level >= 9 && other && game.ErrSoFar().find(kRefused) != std::string::npos) {
+                sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+                sqlite3_close(other);
+                other = nullptr;
+            }
+        });
+        if (other) sqlite3_close(other);
+    }
+    EXPECT_NE(err.find(kRefused), std::string::npos) << "the lock never refused a write: " << err;
     EXPECT_EQ(Read(dir), Read(base / "control"));
 }

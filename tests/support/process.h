@@ -54,6 +54,8 @@ public:
     }
     pid_t pid() const { return pid_; }
     void Signal(int sig) { ::kill(pid_, sig); }
+    // What the child wrote to standard error so far (read along with its lines).
+    const std::string& ErrSoFar() const { return pendingErr_; }
     // The next line the child writes to its standard output, without the newline; false once
     // it closed it. What it writes to standard error meanwhile is kept for Wait().
     bool ReadLine(std::string& line) {
