@@ -4,6 +4,7 @@
 #include "bot/choice_skills.h"
 #include "bot/ending_skill.h"
 #include "bot/making_skills.h"
+#include "bot/physics_skills.h"
 
 namespace glacimel::bot {
 
@@ -27,6 +28,7 @@ public:
 std::vector<std::unique_ptr<StageSkill>> DefaultSkills() {
     std::vector<std::unique_ptr<StageSkill>> skills;
     skills.push_back(MakeBottleSkill());
+    AddPhysicsSkills(skills);
     skills.push_back(MakeSyrupSkill());
     skills.push_back(MakeStencilSkill());
     // Before the squeeze's hold: in the ending its press area still shows, but pulls count.

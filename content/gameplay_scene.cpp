@@ -10,6 +10,7 @@
 #include "content/scenes.h"
 #include "content/freeze_set.h"
 #include "content/squeeze_set.h"
+#include "content/stages/physics_stages.h"
 #include "content/stages/stage_builders.h"
 #include "content/ui_kit.h"
 #include "effects/particle_helpers.h"
@@ -129,9 +130,9 @@ void BuildGameplay(Scene) {
     StandInCard cards[std::size(kStages)];
     for (size_t i = 0; i < std::size(kStages); ++i) cards[i] = MakeCard(kStages[i], canvas->transform());
     Stages::BuildBottleStage(root, canvas->transform(), Stages::BuildWorkbench(root->transform()));
-    root->AddComponent<StandInCandies>()->card = cards[1];
+    Stages::BuildCandyStage(root, canvas->transform());
     Stages::BuildSyrupStage(root, canvas->transform());
-    root->AddComponent<StandInShake>()->card = cards[3];
+    Stages::BuildShakeStage(root, canvas->transform());
     Stages::BuildStencilStage(root, canvas->transform());
     BuildFreezeSet(root);
     BuildSqueezeSet(root->transform());

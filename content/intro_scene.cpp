@@ -4,6 +4,7 @@
 // over the spot where it stops.
 #include "content/intro_scene.h"
 
+#include "content/art/accessory_art.h"
 #include "content/art/art_kit.h"
 #include "content/art/order_card.h"
 #include "content/art/placeholder_icons.h"
@@ -19,6 +20,7 @@
 #include "game/ui/vip_ui.h"
 #include "gameplay/camera_detect.h"
 #include "template/camera_manager.h"
+#include "template/screens/item_selectors.h"
 #include "template/screens/truck_customize_screen.h"
 
 namespace Tessary::Content {
@@ -105,6 +107,12 @@ void BuildIntro(eng::Scene /*scene*/) {
     eng::GameObject* truck = Art::BuildFoodTruck(world->transform(), Art::StoredTruckChoice());
     truck->transform()->SetLocalPosition(kTruckPosition);
     truck->transform()->SetLocalRotation(Art::YawPitchRoll({kTruckYaw, 0.0f, 0.0f}));
+    // The player's hands, worn as chosen, reach over the serving counter when the order is taken.
+    eng::GameObject* hands = Node("Hands", truck->transform(), {0.36f, 1.16f, -1.02f}, {0.0f, 0.0f, 0.0f}, Vector3(1.8f));
+    auto* handsSelector = hands->AddComponent<HyperCasual::Template::SkinSelector>();
+    handsSelector->_group = "hands";
+    for (const Art::AccessoryObject& o : Art::BuildHands(hands->transform(), 0.5f)) handsSelector->_options.push_back({o.id, o.object});
+    hands->SetActive(false);
 
     eng::Transform* start = Node("CustomerStart", world->transform(), kCustomerStart, {kCustomerYaw, 0.0f, 0.0f})->transform();
     eng::Transform* spot = Node("CustomerSpot", world->transform(), kCustomerSpot, {kCustomerYaw, 0.0f, 0.0f})->transform();
@@ -134,6 +142,7 @@ void BuildIntro(eng::Scene /*scene*/) {
     intro->_lookTarget = look;
     intro->_orderCanvas = card.card;
     intro->_hintUI = card.hint;
+    intro->_hands = hands;
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "gameplay/roll_selector.h"
 
+#include "engine/physics/physics.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -79,6 +81,11 @@ void RollSelector::MatchSizes() {
         const float s = _scaleFactor + (_startScaleFactor - _scaleFactor) * share;
         slot->SetLocalScale(Vector3(s));
     }
+}
+
+bool RollSelector::PhysicsBlockRaycast(eng::Vector3 origin, eng::Vector3 direction, int layerMask) {
+    eng::RaycastHit hit;
+    return eng::Physics::Raycast(origin, direction, hit, 1e30f, layerMask);
 }
 
 void RollSelector::Update() {

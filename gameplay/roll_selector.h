@@ -23,9 +23,10 @@ namespace Tessary::HyperCasual::Gameplay {
 class RollSelector : public eng::Behaviour {
 public:
     // Answers whether a ray (world origin, direction) hits a collider on the layers of
-    // layerMask. The physics module installs it; without it nothing blocks a drag.
+    // layerMask: the physics ray cast (triggers included), unless a test puts another in.
     using BlockRaycastFn = std::function<bool(eng::Vector3 origin, eng::Vector3 direction, int layerMask)>;
-    static inline BlockRaycastFn BlockRaycast;
+    static bool PhysicsBlockRaycast(eng::Vector3 origin, eng::Vector3 direction, int layerMask);
+    static inline BlockRaycastFn BlockRaycast = PhysicsBlockRaycast;
 
     // Authored.
     int _blockLayer = 0;           // layer mask: colliders there keep a press from starting a drag

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "content/art/accessory_art.h"
 #include "content/art/art_kit.h"
 #include "content/art/shapes.h"
 #include "template/save/save_data.h"
@@ -337,14 +338,14 @@ void TruckRig::Start() {
 }
 
 void TruckRig::LateUpdate() {
-    // A new shape from a selector: the sign stands on its roof.
-    if (!signMount) return;
-    for (const auto& o : shapes)
-        if (o.object && o.object->activeSelf()) {
-            const eng::Vector3 at{-0.25f, o.roofHeight, 0.0f};
-            if (signMount->localPosition() != at) signMount->SetLocalPosition(at);
-            return;
-        }
+    // A new shape from a selector: the sign stands on its roof, the trinket on its counter.
+    for (const auto& o : shapes) {
+        if (!o.object || !o.object->activeSelf()) continue;
+        const eng::Vector3 sign{-0.25f, o.roofHeight, 0.0f};
+        if (signMount && signMount->localPosition() != sign) signMount->SetLocalPosition(sign);
+        if (trinketMount && trinketMount->localPosition() != o.counterEnd) trinketMount->SetLocalPosition(o.counterEnd);
+        return;
+    }
 }
 
 void TruckRig::Apply(const std::string& id) {
@@ -390,7 +391,7 @@ eng::GameObject* BuildFoodTruck(eng::Transform* parent, const TruckChoice& choic
         if (s.roof == Roof::Dome)
             rig->awnings.push_back(MeshNode("Dome", shape->transform(), CachedMesh(key + ".dome", [&s] { return Dome(s); }),
                                             eng::MaterialHandle{}));
-        rig->shapes.push_back({s.id, shape, RoofHeight(s)});
+        rig->shapes.push_back({s.id, shape, RoofHeight(s), {WindowX(s) - WindowWidth(s) * 0.5f + 0.12f, WindowBottom() + 0.02f, -kWidth * 0.5f - 0.16f}});
     }
     eng::GameObject* mount = Node("SignMount", root->transform());
     rig->signMount = mount->transform();
@@ -399,6 +400,11 @@ eng::GameObject* BuildFoodTruck(eng::Transform* parent, const TruckChoice& choic
         if (Suffix(id) != "none") MeshNode("Sign", sign->transform(), CachedMesh(id, [&id] { return SignMesh(id); }), VertexToon());
         rig->signs.push_back({id, sign});
     }
+    eng::GameObject* trinkets = Node("TrinketMount", root->transform(), Vector3(0.0f), {180.0f, 0.0f, 0.0f}, Vector3(1.5f));
+    rig->trinketMount = trinkets->transform();
+    auto* trinket = trinkets->AddComponent<HyperCasual::Template::SkinTrinketSelector>();
+    trinket->_group = "trinket";
+    for (const AccessoryObject& o : BuildTrinkets(trinkets->transform())) trinket->_options.push_back({o.id, o.object});
     // Every part is dressed once with the defaults, then with the choice.
     rig->Apply(TruckChoice{});
     rig->Apply(choice);

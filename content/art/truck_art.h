@@ -42,19 +42,22 @@ eng::Color SkinColor(const std::string& skinId);
 // one object per shape and per sign ("Shape_small", "Sign_cone"); every painted renderer
 // of every shape uses one skin material, the awnings its lighter tint. The built truck also
 // carries the truck screen's selectors (shape, sign, paint, awning tint), so a choice there
-// reshapes and repaints it at once.
+// reshapes and repaints it at once, and the customize screen's trinket selector on its
+// serving counter.
 class TruckRig : public eng::Behaviour {
 public:
     struct Option {
         std::string id;
         eng::Ref<eng::GameObject> object;
         float roofHeight = 0.0f; // shapes: where a sign stands
+        eng::Vector3 counterEnd{0.0f}; // shapes: where the worn trinket stands: the counter's left end
     };
     std::vector<Option> shapes;
     std::vector<Option> signs;
     std::vector<eng::Ref<eng::MeshRenderer>> painted;
     std::vector<eng::Ref<eng::MeshRenderer>> awnings;
     eng::Ref<eng::Transform> signMount;
+    eng::Ref<eng::Transform> trinketMount; // the worn trinket, at the serving counter's left end
 
     // Applies an id of any truck category ("truck.skin.mint", "truck.sign.star", ...).
     // Unknown ids of a category leave it as it is.

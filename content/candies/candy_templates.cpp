@@ -181,6 +181,7 @@ AudioClip LandingClip(const CandyLook& look) {
 
 GameObject* BuildCandy(const CandyLook& look, Transform* parent) {
     GameObject* root = GameObject::Create(look.id, parent);
+    root->transform()->SetLocalScale(Vector3(kCandyScale));
     auto* renderer = root->AddComponent<MeshRenderer>();
     renderer->mesh = Art::CachedMesh(std::string("candy.") + look.id, look.mesh);
     renderer->materials = {Art::ShaderMaterial("candy", "candy")};

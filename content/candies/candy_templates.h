@@ -9,8 +9,9 @@
 
 namespace Tessary::Content {
 
-// Largest extent of a candy, world units: every candy fits the narrowest bottle neck.
-inline constexpr float kCandySize = 0.075f;
+// Every candy's scale over its modelled size (about 0.075 across): the largest extent
+// becomes about 0.1, which still drops through the narrowest bottle neck (0.136 across).
+inline constexpr float kCandyScale = 1.3f;
 
 // The template names, in table order.
 const std::vector<std::string>& CandyPrefabNames();

@@ -51,7 +51,8 @@ CandyUIItem* MakeCandyTemplate(Transform* content) {
 
 // A hoop over the bottle's mouth: candies dropped through its ring earn an extra.
 GameObject* MakeHoop(const std::string& name, Transform* parent, Vector3 at, Color color, CandySelect* stage) {
-    GameObject* hoop = Art::Node(name, parent, at);
+    // Tipped towards the camera so it reads as a ring.
+    GameObject* hoop = Art::Node(name, parent, at, {0.0f, -25.0f, 0.0f});
     MeshHandle ring = Art::CachedMesh("candy.hoop", [] { return meshgen::Torus(0.11f, 0.012f, 28, 8); });
     Art::MeshNode("Ring", hoop->transform(), ring, Art::Toon(name + ".ring", color, 0.6f));
     GameObject* volume = Art::Node("ExtraTrigger", hoop->transform());

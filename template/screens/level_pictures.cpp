@@ -189,8 +189,15 @@ void PictureWriter::Run() {
 
         std::string error;
         const fs::path temp = job.path.string() + ".part";
-        if (!eng::WritePng(temp.string(), Halved(job.image), &error)) {
+        std::error_code spaceError;
+        const fs::space_info space = fs::space(job.path.parent_path(), spaceError);
+        if (!spaceError && space.available < kMinFreeBytes) {
+            // The save store needs the last bytes of a full disk more than a picture does.
+            eng::Debug::LogWarning("Level picture not written: the disk is nearly full (" + job.path.string() + ")");
+        } else if (!eng::WritePng(temp.string(), Halved(job.image), &error)) {
             eng::Debug::LogError("Level picture not written: " + error);
+            std::error_code ec;
+            fs::remove(temp, ec); // a full disk may have left part of it
         } else {
             std::error_code ec;
             fs::rename(temp, job.path, ec);

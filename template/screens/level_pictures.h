@@ -31,6 +31,8 @@ namespace Tessary::HyperCasual::Template {
 inline constexpr int kMaxPictureSide = 4096;
 // Far above any honest picture of kMaxPictureSide; a bigger file is not read at all.
 inline constexpr std::uintmax_t kMaxPictureFileBytes = 64u << 20;
+// Below this much free space on the disk no picture is written: progress comes first.
+inline constexpr std::uintmax_t kMinFreeBytes = 8u << 20;
 
 std::string PictureFileName(int index);
 

@@ -11,6 +11,7 @@
 #include "engine/core/core.h"
 #include "engine/physics/physics.h"
 #include "engine/render/meshgen/meshgen.h"
+#include "tests/engine/particles_alloc.h"
 
 using namespace eng;
 
@@ -354,4 +355,24 @@ TEST_F(PhysicsTest, LatheGlassHoldsThirtyFiveCandiesDroppedThroughItsMouth) {
         ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) << i;
         EXPECT_TRUE(glass.Holds(p)) << "candy " << i << " at " << p.x << ", " << p.y << ", " << p.z;
     }
+}
+
+TEST_F(PhysicsTest, ASteadyStepOfAnAwakePileAllocatesNothing) {
+    Glass glass({0.0f, 0.0f, 0.0f});
+    BoxCollider* gate = Trigger({0.0f, glass.mouth - 0.06f, 0.0f}, {0.15f, 0.04f, 0.15f});
+    gate->gameObject()->AddComponent<Ear>();
+    std::vector<Rigidbody*> candies;
+    for (int i = 0; i < 35; ++i) {
+        candies.push_back(Ball({0.02f * std::sin(static_cast<float>(i)), glass.mouth + 0.2f, 0.0f}, 0.035f, 0.3f));
+        Seconds(0.25f);
+    }
+    Seconds(1.0f);
+    auto step = [&] {
+        for (Rigidbody* rb : candies) rb->WakeUp();
+        Engine::Step();
+    };
+    for (int i = 0; i < 30; ++i) step(); // every list has grown to the pile's size
+    test::StartCountingAllocations();
+    for (int i = 0; i < 60; ++i) step();
+    EXPECT_EQ(test::StopCountingAllocations(), 0);
 }

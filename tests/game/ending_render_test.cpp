@@ -7,7 +7,11 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "content/bottles/bottle_templates.h"
+#include "content/candies/candy_templates.h"
 #include "engine/platform/sdl/sdl_window.h"
+#include "game/bottle/bottle_item.h"
+#include "game/data/data.h"
 #include "engine/render/meshgen/meshgen.h"
 #include "engine/ui/screen.h"
 #include "tests/game/ending_fixture.h"
@@ -36,26 +40,17 @@ protected:
         eng::RenderSystem::SetScreenSize(kWidth, kHeight);
         eng::RenderSystem::Install(gl_.get());
         Tessary::Content::RegisterEndingScene();
+        Tessary::Content::RegisterBottlePrefabs();
+        Tessary::Content::RegisterCandyPrefabs();
         eng::Engine::SetInputSource(&input);
-        // Stand-in candies for the emitters: round, tinted drops of three sizes.
-        const char* ids[] = {"candies.bear", "candies.star", "candies.heart"};
-        const char* colours[] = {"#FF5C93", "#FFD457", "#53D8FF"};
-        for (int i = 0; i < 3; ++i)
-            if (!eng::Prefabs::Has(ids[i]))
-                eng::Prefabs::Register(ids[i], [c = std::string(colours[i])](eng::Transform* parent) {
-                    auto* go = eng::GameObject::Create("candy", parent);
-                    auto* r = go->AddComponent<eng::MeshRenderer>();
-                    eng::MeshData m = eng::meshgen::Sphere(0.05f, 10, 6);
-                    eng::meshgen::SetColor(m, eng::Color::FromHex(c));
-                    r->mesh = eng::Renderer::Current()->CreateMesh(m);
-                    r->ownsMesh = true;
-                    r->materials = {eng::Renderer::Current()->CreateMaterial(eng::Renderer::Current()->FindShader(eng::kShaderToon))};
-                    return go;
-                });
+        eng::Audio::Init(); // the null device
+        eng::GameObject::Create("AudioManager")->AddComponent<Tessary::HyperCasual::AudioManager>();
     }
     void TearDown() override {
         if (!gl_) return;
         GameWorld::TearDown();
+        eng::Audio::Shutdown();
+        Tessary::HyperCasual::AudioClips::Reset();
         eng::RenderSystem::Uninstall();
         eng::Prefabs::Clear();
         gl_.reset();
@@ -90,11 +85,22 @@ protected:
             }
         return n;
     }
+    // The ending as a level leaves it: the level's bottle, filled and frozen, in her hands.
     void Start(bool puke) {
         ASSERT_TRUE(Load());
+        auto* bottle = eng::Prefabs::Instantiate(Tessary::HyperCasual::Glacimel::Data::Bottles().front().Prefab.name())
+                           ->GetComponent<Tessary::HyperCasual::Glacimel::BottleItem>();
+        ASSERT_TRUE(bottle);
+        bottle->SetFillLiquidLevel(0.45f, eng::Color::FromHex("#FF4D6D"));
+        bottle->SetFillLiquidLevel(0.8f, eng::Color::FromHex("#FFE14D"));
+        bottle->SetFreezeLevel(1.0f);
+        bottle->transform()->SetParent(ending->BottleParent(), false);
+        bottle->ForceOffset();
+        ending->SetupMeshAnimator(nullptr);
         if (puke) ending->SetPuke();
         ending->SetCandies({"candies.bear", "candies.star", "candies.heart"});
-        BringBottle();
+        ending->StartAnimation();
+        eng::Engine::RunUntil([this] { return ending->allowed(); }, 300);
         eng::Engine::RunFrames(30);
     }
 

@@ -7,6 +7,7 @@
 #include "engine/particles/particles.h"
 #include "engine/render/meshgen/meshgen.h"
 #include "game/characters/character_targets.h"
+#include "game/stages/candy/candy_color.h"
 #include "game/stages/ending/hands_target.h"
 #include "tests/game/ending_fixture.h"
 
@@ -157,11 +158,19 @@ TEST_F(EndingScene, ThePhotoFlashesOverTheScreenAndFades) {
     EXPECT_FALSE(ending->_flash->activeSelf());
 }
 
-// Candy templates: each a renderer with its own mesh (told apart by vertex count).
-void RegisterCandy(const std::string& id, int segments) {
-    eng::Prefabs::Register(id, [segments](eng::Transform* parent) {
+// Candy templates: each a renderer with its own mesh (told apart by vertex count); with
+// `colour`, a child renderer under a CandyColor root whose two options share that fresnel.
+void RegisterCandy(const std::string& id, int segments, const char* colour = nullptr) {
+    eng::Prefabs::Register(id, [segments, colour](eng::Transform* parent) {
         auto* go = eng::GameObject::Create("candy", parent);
-        auto* r = go->AddComponent<eng::MeshRenderer>();
+        eng::GameObject* holder = go;
+        if (colour) {
+            auto* colors = go->AddComponent<Tessary::HyperCasual::Glacimel::CandyColor>();
+            const eng::Color c = eng::Color::FromHex(colour);
+            colors->_options = {{.FresnelColor = c, .ColorA = eng::Color::White()}, {.FresnelColor = c, .ColorA = eng::Color::Black()}};
+            holder = eng::GameObject::Create("mesh", go->transform());
+        }
+        auto* r = holder->AddComponent<eng::MeshRenderer>();
         eng::Renderer* renderer = eng::Renderer::Current();
         r->mesh = renderer->CreateMesh(eng::meshgen::Sphere(0.05f, segments, 4));
         r->ownsMesh = true;
@@ -172,7 +181,7 @@ void RegisterCandy(const std::string& id, int segments) {
 
 TEST_F(EndingScene, ThreeEmittersShowTheFirstThreeOfFiveCandiesInTableOrder) {
     const char* table[] = {"candies.bear", "candies.bean", "candies.star", "candies.heart", "candies.drop"};
-    for (int i = 0; i < 5; ++i) RegisterCandy(table[i], 6 + i);
+    for (int i = 0; i < 5; ++i) RegisterCandy(table[i], 6 + i, i == 1 ? "#FF0000" : nullptr);
     ASSERT_TRUE(Load());
     ASSERT_EQ(ending->_particleSystems.size(), 3u);
     const int materialsBefore = r().resourceCounts().materials;
@@ -183,9 +192,18 @@ TEST_F(EndingScene, ThreeEmittersShowTheFirstThreeOfFiveCandiesInTableOrder) {
         EXPECT_EQ(ps->mesh().vertexCount(), eng::meshgen::Sphere(0.05f, 6 + i, 4).vertexCount()) << table[i];
         EXPECT_TRUE(ps->GetMaterial());
     }
+    // The bean's colour options (found above its renderer) tint its emitter; the others stay plain.
+    const int fresnel = eng::PropertyToID("_FresnelColor");
+    const eng::PropertyBlockHandle bean = ending->_particleSystems[1]->propertyBlock();
+    ASSERT_TRUE(bean);
+    EXPECT_EQ(r().GetPropertyBlock(bean).GetColor(fresnel), eng::Color::FromHex("#FF0000"));
+    EXPECT_FALSE(ending->_particleSystems[0]->propertyBlock());
+    const int blocksDressed = r().resourceCounts().blocks;
     EXPECT_EQ(r().resourceCounts().materials, materialsBefore + 3 + 5); // 3 copies, 5 template materials not yet freed
     // Two candies: the third emitter goes; dressing again frees the earlier copies.
     ending->SetCandies({"candies.star", "candies.bear"});
+    EXPECT_EQ(r().resourceCounts().blocks, blocksDressed - 1);
+    EXPECT_FALSE(ending->_particleSystems[1]->propertyBlock());
     EXPECT_TRUE(ending->_particleSystems[1]->gameObject()->activeSelf());
     EXPECT_FALSE(ending->_particleSystems[2]->gameObject()->activeSelf());
     eng::Engine::Step();

@@ -1,7 +1,7 @@
 // The authored gameplay scene in the whole game: the first level of an installation
-// played through its stage cards and stencil by tapping and its syrup, freezer and
-// squeeze by holding, as a player would (level 1 has one bottle to offer, so the bottle
-// stage finishes by itself).
+// played through as a player would: its stencil by tapping, its syrup, freezer and squeeze
+// by holding and its shake by swiping (level 1 has one bottle to offer and no candies, so
+// the bottle and candy stages finish by themselves).
 #include <string>
 #include <vector>
 
@@ -35,36 +35,38 @@ TEST_F(SequencerScene, TheFirstLevelPlaysThroughItsCardsAndTheSqueezeToTheResult
     Launch();
     auto* gm = eng::FindObjectOfType<Glacimel::GameManager>();
     ASSERT_NE(gm, nullptr);
-    // Level 1 offers a single bottle: the bottle stage takes it and finishes at once.
-    ASSERT_EQ(gm->running(), Glacimel::GameManager::Stage::Candies) << "the first run starts the level without the menu";
+    // Level 1 offers a single bottle and no candies: the bottle stage takes the bottle and
+    // the candy stage passes, both at once.
+    ASSERT_EQ(gm->running(), Glacimel::GameManager::Stage::Syrup) << "the first run starts the level without the menu";
     Gameplay::StageBar* bar = flow->GetStageBarRef();
     ASSERT_NE(bar, nullptr);
     EXPECT_TRUE(bar->gameObject()->activeInHierarchy());
     ASSERT_EQ(bar->slots.size(), 6u);
     EXPECT_FALSE(bar->slots[0]->gameObject()->activeSelf()) << "no choice, no slot";
-    EXPECT_EQ(bar->slots[1]->mode(), Mode::Selected);
+    EXPECT_FALSE(bar->slots[1]->gameObject()->activeSelf()) << "no candies on level 1";
+    EXPECT_EQ(bar->slots[2]->mode(), Mode::Selected);
     EXPECT_TRUE(Showing("Tutorial")) << "level 1";
-    EXPECT_TRUE(Showing("TitleBanner"));
-    EXPECT_EQ(gm->_titleText->text(), "ADD SOME CANDIES!");
 
-    // The cards in order; the syrup stage (after the candies) is poured by holding the
-    // screen until the bottle is full.
-    const std::vector<std::string> cards = {"CandyStageCard", "ShakeStageCard"};
-    for (size_t i = 0; i < cards.size(); ++i) {
-        if (i == 1) {
-            ASSERT_EQ(gm->running(), Glacimel::GameManager::Stage::Syrup);
-            input.Down({130.0f, 520.0f});
-            ASSERT_TRUE(eng::Engine::RunUntil([gm] { return gm->running() != Glacimel::GameManager::Stage::Syrup; }, 1200));
-            input.Up({130.0f, 520.0f});
-            eng::Engine::RunFrames(40);
-        }
-        ASSERT_EQ(ShowingCard(), cards[i]) << "stage " << i;
-        ASSERT_TRUE(Tap("Tap", 40)) << cards[i];
+    // The syrup: held until the bottle is full.
+    ASSERT_EQ(gm->running(), Glacimel::GameManager::Stage::Syrup);
+    input.Down({130.0f, 520.0f});
+    ASSERT_TRUE(eng::Engine::RunUntil([gm] { return gm->running() != Glacimel::GameManager::Stage::Syrup; }, 1200));
+    input.Up({130.0f, 520.0f});
+    // The shake: fast swipes left and right until the contents are mixed.
+    ASSERT_TRUE(eng::Engine::RunUntil([gm] { return gm->running() == Glacimel::GameManager::Stage::Shake; }, 120));
+    eng::Engine::RunFrames(70); // the bottle waits a second
+    for (int swipe = 0; swipe < 80 && gm->running() == Glacimel::GameManager::Stage::Shake; ++swipe) {
+        const float from = swipe % 2 ? 430.0f : 110.0f, to = swipe % 2 ? 110.0f : 430.0f;
+        input.Down({from, 480.0f});
+        for (int f = 1; f <= 8; ++f) input.Move({from + (to - from) * static_cast<float>(f) / 8.0f, 480.0f}, 0, f);
+        input.Up({to, 480.0f}, 0, 9);
+        eng::Engine::RunFrames(11);
     }
+    ASSERT_TRUE(eng::Engine::RunUntil([gm] { return gm->running() != Glacimel::GameManager::Stage::Shake; }, 120)) << "mixed";
     EXPECT_EQ(ShowingCard(), "");
     // The stencil stage: its OK once the panel is in.
-    ASSERT_EQ(gm->running(), Glacimel::GameManager::Stage::Stencil);
-    eng::Engine::RunFrames(30);
+    ASSERT_TRUE(eng::Engine::RunUntil([gm] { return gm->running() == Glacimel::GameManager::Stage::Stencil; }, 120));
+    eng::Engine::RunFrames(40);
     ASSERT_TRUE(Tap("Confirm", 80));
     // The freezer: the bottle goes in, then holding the screen fills the clock.
     ASSERT_TRUE(eng::Engine::RunUntil([this] { return Showing("FreezeArea"); }, 240));

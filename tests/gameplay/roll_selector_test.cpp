@@ -2,6 +2,8 @@
 // from the front, and a drag that turns and settles the carousel.
 #include <gtest/gtest.h>
 
+#include "engine/physics/physics.h"
+
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -177,4 +179,25 @@ TEST_F(RollTest, APressOnABlockingColliderStartsNoDragAndItsReleaseNoStop) {
     EXPECT_EQ(starts, 0);
     EXPECT_EQ(stops, 0);
     EXPECT_EQ(roll->angle(), 0.0f);
+}
+
+TEST_F(RollTest, ABoxOnTheBlockingLayerStopsThePressThroughThePhysicsRayCast) {
+    const std::vector<GameObject*> templates = Templates(6);
+    roll->Setup(std::span<GameObject* const>(templates), [](int, GameObject*) {});
+    roll->_blockLayer = 1 << 5;
+    auto* wall = GameObject::Create("wall");
+    wall->layer = 5;
+    wall->transform()->SetPosition({0.0f, 0.0f, -5.0f});
+    wall->AddComponent<BoxCollider>()->size = {100.0f, 100.0f, 0.1f};
+    int starts = 0;
+    roll->onStart.Add([&starts] { ++starts; });
+    input.Down({270.0f, 480.0f});
+    input.Up({270.0f, 480.0f}, 0, 1);
+    Engine::RunFrames(2);
+    EXPECT_EQ(starts, 0) << "the wall takes the press";
+    wall->layer = 2;
+    input.Down({270.0f, 480.0f});
+    input.Up({270.0f, 480.0f}, 0, 1);
+    Engine::RunFrames(2);
+    EXPECT_EQ(starts, 1) << "off the blocking layers it lets the press through";
 }

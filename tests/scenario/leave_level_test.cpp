@@ -5,6 +5,7 @@
 #include "engine/prefs/prefs.h"
 #include "game/game_manager.h"
 #include "game/order_manager.h"
+#include "game/stages/bottle/bottle_select.h"
 #include "support/shell_world.h"
 #include "template/ui/confirm_ui.h"
 
@@ -30,7 +31,12 @@ protected:
     // Reports the running stage finished, the way its controller would.
     void Finish(GameManager* gm) {
         switch (gm->running()) {
-        case Stage::Bottle: gm->FinishedBottle(); break;
+        case Stage::Bottle:
+            // The later stages need a bottle: choose one as a player would first.
+            if (auto* bottles = eng::FindObjectOfType<Glacimel::BottleSelect>(); bottles && !bottles->GetSelected())
+                bottles->Select(bottles->Candidates().front());
+            gm->FinishedBottle();
+            break;
         case Stage::Candies: gm->FinishedCandies(false); break;
         case Stage::Syrup: gm->FinishedSyrup(); break;
         case Stage::Shake: gm->FinishedShake(); break;
@@ -87,6 +93,6 @@ TEST_F(LeaveLevel, ABonusLevelLeftStartsAgainWithoutTheIntro) {
     EXPECT_FALSE(FindButton("PlayVip"));
     EXPECT_FALSE(FindButton("SkipVip"));
     ASSERT_TRUE(StartLevel()) << "OPEN GIFT leads into the stages";
-    EXPECT_EQ(Sequencer()->running(), Stage::Candies) << "the gift's own bottle is taken at once";
+    EXPECT_EQ(Sequencer()->running(), Stage::Syrup) << "the gift's own bottle is taken at once, the candies skipped";
     EXPECT_FALSE(OrderManager::Gift.empty());
 }

@@ -1,23 +1,16 @@
 // The Bullet backend. Everything inside runs at `scale` times world units; a fixed step
 // is split into equal sub-steps, each a separate Bullet step, so no interpolation or
 // leftover time exists and the same calls give the same poses.
-#include <btBulletDynamicsCommon.h>
 #include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
-#include <BulletCollision/CollisionShapes/btTriangleInfoMap.h>
 
 #include <algorithm>
 #include <cmath>
 
-#include "engine/physics/detail/backend.h"
+#include "engine/physics/detail/bullet_shapes.h"
 
 namespace eng::detail {
 
 namespace {
-
-btVector3 Bt(Vector3 v, float s = 1.0f) { return btVector3(v.x * s, v.y * s, v.z * s); }
-btQuaternion Bt(Quaternion q) { return btQuaternion(q.x, q.y, q.z, q.w); }
-Vector3 Eng(const btVector3& v, float inv = 1.0f) { return Vector3(v.x() * inv, v.y() * inv, v.z() * inv); }
-Quaternion Eng(const btQuaternion& q) { return Quaternion(q.w(), q.x(), q.y(), q.z()); }
 
 // Contact values of two materials are averaged, so a lively candy still bounces a little
 // on dull glass (Bullet multiplies by default: one dull side would kill every bounce).
@@ -42,22 +35,13 @@ bool AdjustInternalEdges(btManifoldPoint& cp, const btCollisionObjectWrapper* w0
     return false;
 }
 
-struct MeshStore {
-    std::vector<btScalar> vertices;
-    std::vector<int> indices;
-    std::unique_ptr<btTriangleIndexVertexArray> array;
-    std::unique_ptr<btTriangleInfoMap> edges;
-};
-
 struct Obj {
     bool alive = false;
     ObjectKind kind = ObjectKind::Static;
     bool trigger = false;
     bool compound = false;
     std::unique_ptr<btCollisionObject> object; // a btRigidBody unless static
-    std::unique_ptr<btCollisionShape> root;
-    std::vector<std::unique_ptr<btCollisionShape>> children;
-    std::unique_ptr<MeshStore> mesh;
+    ShapeStore shape;
     btTransform kinematicFrom, kinematicTo;
     bool kinematicMoving = false;
     btVector3 force{0, 0, 0}, torque{0, 0, 0}; // held over every sub-step of a step
@@ -103,19 +87,20 @@ public:
         o.alive = true;
         o.kind = d.kind;
         o.trigger = d.trigger;
-        BuildShape(o, d);
+        BuildShape(o.shape, d, k_);
+        o.compound = o.shape.compound;
 
         btTransform pose(Bt(d.rotation), Bt(d.position, k_));
         if (d.kind == ObjectKind::Static) {
             o.object = std::make_unique<btCollisionObject>();
-            o.object->setCollisionShape(o.root.get());
+            o.object->setCollisionShape(o.shape.root.get());
             o.object->setWorldTransform(pose);
         } else {
             const bool dynamic = d.kind == ObjectKind::Dynamic;
             o.mass = dynamic ? std::max(d.mass, 1e-4f) : 0.0f;
             btVector3 inertia(0, 0, 0);
-            if (dynamic) o.root->calculateLocalInertia(o.mass, inertia);
-            btRigidBody::btRigidBodyConstructionInfo info(o.mass, nullptr, o.root.get(), inertia);
+            if (dynamic) o.shape.root->calculateLocalInertia(o.mass, inertia);
+            btRigidBody::btRigidBodyConstructionInfo info(o.mass, nullptr, o.shape.root.get(), inertia);
             info.m_startWorldTransform = pose;
             auto body = std::make_unique<btRigidBody>(info);
             if (!dynamic) {
@@ -127,7 +112,7 @@ public:
                 body->setSleepingThresholds(d.sleepLinear * k_, d.sleepAngular);
                 if (d.continuous) {
                     btVector3 mn, mx;
-                    o.root->getAabb(btTransform::getIdentity(), mn, mx);
+                    o.shape.root->getAabb(btTransform::getIdentity(), mn, mx);
                     const btVector3 half = (mx - mn) * btScalar(0.5);
                     const btScalar inner = std::min({half.x(), half.y(), half.z()});
                     body->setCcdMotionThreshold(inner * btScalar(0.5));
@@ -141,7 +126,7 @@ public:
         o.object->setRollingFriction(d.material.rollingFriction * k_);
         o.object->setUserIndex(static_cast<int>(id));
         if (d.trigger) o.object->setCollisionFlags(o.object->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
-        if (o.mesh)
+        if (o.shape.mesh)
             o.object->setCollisionFlags(o.object->getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
 
         if (d.kind == ObjectKind::Static) {
@@ -272,7 +257,7 @@ public:
         const Obj* o = Get(id);
         if (!o) return out;
         btVector3 mn, mx;
-        o->root->getAabb(o->object->getWorldTransform(), mn, mx);
+        o->shape.root->getAabb(o->object->getWorldTransform(), mn, mx);
         out.SetMinMax(Eng(mn, invK_), Eng(mx, invK_));
         return out;
     }
@@ -379,10 +364,10 @@ public:
         maxDistance = std::min(maxDistance, kMaxRay);
         const btVector3 from = Bt(origin, k_), to = Bt(origin + dir * maxDistance, k_);
         RayCallback cb(from, to, nullptr);
-        const btCollisionShape* shape = o->root.get();
+        const btCollisionShape* shape = o->shape.root.get();
         btTransform pose = o->object->getWorldTransform();
         if (o->compound && child >= 0) {
-            auto* compound = static_cast<btCompoundShape*>(o->root.get());
+            auto* compound = static_cast<btCompoundShape*>(o->shape.root.get());
             if (child >= compound->getNumChildShapes()) return false;
             shape = compound->getChildShape(child);
             pose = pose * compound->getChildTransform(child);
@@ -434,97 +419,9 @@ private:
         hit.distance = cb.m_closestHitFraction * maxDistance;
         if (o->compound)
             hit.child = cb.index;
-        else if (o->mesh)
+        else if (o->shape.mesh)
             hit.triangle = cb.index;
         return true;
-    }
-
-    std::unique_ptr<btCollisionShape> MakeShape(const PlacedShape& ps, Obj& o, bool bakePlacement) {
-        const ShapeSpec& s = ps.spec;
-        const Vector3 sc = glm::abs(ps.scale) * k_;
-        switch (s.kind) {
-        case ShapeSpec::Kind::Box: return std::make_unique<btBoxShape>(Bt(s.halfExtents * sc));
-        case ShapeSpec::Kind::Sphere: return std::make_unique<btSphereShape>(s.radius * std::max({sc.x, sc.y, sc.z}));
-        case ShapeSpec::Kind::Capsule: {
-            const int axis = std::clamp(s.axis, 0, 2);
-            const float along = sc[axis];
-            const float across = std::max(sc[(axis + 1) % 3], sc[(axis + 2) % 3]);
-            const float r = s.radius * across;
-            const float h = std::max(0.0f, s.height * along);
-            if (axis == 0) return std::make_unique<btCapsuleShapeX>(r, h);
-            if (axis == 2) return std::make_unique<btCapsuleShapeZ>(r, h);
-            return std::make_unique<btCapsuleShape>(r, h);
-        }
-        case ShapeSpec::Kind::ConvexHull: {
-            auto hull = std::make_unique<btConvexHullShape>();
-            if (s.mesh)
-                for (const Vector3& p : s.mesh->positions) hull->addPoint(Bt(p * sc), false);
-            if (hull->getNumPoints() == 0) hull->addPoint(btVector3(0, 0, 0), false);
-            hull->recalcLocalAabb();
-            hull->optimizeConvexHull();
-            return hull;
-        }
-        case ShapeSpec::Kind::Mesh: {
-            auto store = std::make_unique<MeshStore>();
-            const Matrix4 place = bakePlacement ? glm::translate(Matrix4(1.0f), ps.position * k_) * glm::mat4_cast(ps.rotation)
-                                                : Matrix4(1.0f);
-            if (s.mesh) {
-                store->vertices.reserve(s.mesh->positions.size() * 3);
-                for (const Vector3& p : s.mesh->positions) {
-                    const Vector3 q = Vector3(place * Vector4(p * sc, 1.0f));
-                    store->vertices.insert(store->vertices.end(), {q.x, q.y, q.z});
-                }
-                const size_t tris = s.mesh->indices.size() / 3;
-                const auto count = static_cast<uint32_t>(s.mesh->positions.size());
-                for (size_t t = 0; t < tris; ++t) {
-                    const uint32_t* i = &s.mesh->indices[t * 3];
-                    // A bad index would read outside the vertices: drop its triangle.
-                    if (i[0] >= count || i[1] >= count || i[2] >= count) continue;
-                    store->indices.insert(store->indices.end(), {int(i[0]), int(i[1]), int(i[2])});
-                }
-            }
-            if (store->indices.empty()) { // Bullet cannot build an empty tree: one degenerate triangle far away
-                store->vertices = {0, -1e4f, 0, 0, -1e4f, 0, 0, -1e4f, 0};
-                store->indices = {0, 1, 2};
-            }
-            btIndexedMesh part;
-            part.m_numTriangles = static_cast<int>(store->indices.size() / 3);
-            part.m_triangleIndexBase = reinterpret_cast<const unsigned char*>(store->indices.data());
-            part.m_triangleIndexStride = 3 * sizeof(int);
-            part.m_numVertices = static_cast<int>(store->vertices.size() / 3);
-            part.m_vertexBase = reinterpret_cast<const unsigned char*>(store->vertices.data());
-            part.m_vertexStride = 3 * sizeof(btScalar);
-            store->array = std::make_unique<btTriangleIndexVertexArray>();
-            store->array->addIndexedMesh(part, PHY_INTEGER);
-            auto shape = std::make_unique<btBvhTriangleMeshShape>(store->array.get(), true);
-            store->edges = std::make_unique<btTriangleInfoMap>();
-            btGenerateInternalEdgeInfo(shape.get(), store->edges.get());
-            o.mesh = std::move(store);
-            return shape;
-        }
-        }
-        return std::make_unique<btSphereShape>(0.01f);
-    }
-
-    void BuildShape(Obj& o, const ObjectDesc& d) {
-        const bool single = d.shapes.size() == 1;
-        const bool centred = single && d.shapes[0].position == Vector3(0.0f) &&
-                             d.shapes[0].rotation == Quaternion(1.0f, 0.0f, 0.0f, 0.0f);
-        if (d.shapes.empty()) {
-            o.root = std::make_unique<btSphereShape>(0.001f);
-            return;
-        }
-        if (single && (centred || d.shapes[0].spec.kind == ShapeSpec::Kind::Mesh)) {
-            o.root = MakeShape(d.shapes[0], o, !centred);
-            return;
-        }
-        auto compound = std::make_unique<btCompoundShape>(true, static_cast<int>(d.shapes.size()));
-        for (const PlacedShape& ps : d.shapes) {
-            o.children.push_back(MakeShape(ps, o, false));
-            compound->addChildShape(btTransform(Bt(ps.rotation), Bt(ps.position, k_)), o.children.back().get());
-        }
-        o.compound = true;
-        o.root = std::move(compound);
     }
 
     Obj* Get(uint32_t id) {

@@ -1,5 +1,7 @@
 #include "engine/physics/detail/physics_world.h"
 
+#include "engine/physics/detail/bare_world.h"
+
 #include <algorithm>
 
 #include "engine/core/engine.h"
@@ -129,16 +131,12 @@ void EnsureWorld() {
         });
 }
 
-// A stand-alone collider: its own static object at its transform.
-void MakeStandalone(uint32_t slot) {
-    auto& s = PS();
-    ColliderRec& r = CRec(slot);
-    Collider& c = *r.collider;
+// A stand-alone collider's object: static, at its transform.
+ObjectDesc DescribeStandalone(const Collider& c) {
     Transform* t = c.transform();
     ObjectDesc d;
     PlacedShape ps;
-    r.built = BuildOf(c);
-    ps.spec = r.built.spec;
+    PhysicsAccess::Describe(c, ps.spec);
     ps.scale = t->lossyScale();
     ps.position = ps.scale * ps.spec.center;
     d.shapes.push_back(std::move(ps));
@@ -147,6 +145,49 @@ void MakeStandalone(uint32_t slot) {
     d.position = t->position();
     d.rotation = t->rotation();
     d.material = c.material;
+    return d;
+}
+
+// A body's object from its gathered colliders, at its transform.
+ObjectDesc DescribeBody(const BodyRec& r) {
+    const Rigidbody& rb = *r.body;
+    Transform* t = rb.transform();
+    ObjectDesc d;
+    const Vector3 origin = t->position();
+    const Quaternion rot = t->rotation();
+    const Quaternion inv = glm::inverse(rot);
+    for (uint32_t cs : r.colliders) {
+        const Collider& c = *PS().colliders[cs - 1].collider;
+        Transform* ct = c.transform();
+        PlacedShape ps;
+        PhysicsAccess::Describe(c, ps.spec);
+        ps.scale = ct->lossyScale();
+        ps.rotation = inv * ct->rotation();
+        ps.position = inv * (ct->position() - origin) + ps.rotation * (ps.scale * ps.spec.center);
+        d.shapes.push_back(std::move(ps));
+        if (d.shapes.size() == 1) d.material = c.material;
+    }
+    d.kind = rb.isKinematic ? ObjectKind::Kinematic : ObjectKind::Dynamic;
+    d.position = origin;
+    d.rotation = rot;
+    d.mass = rb.mass;
+    d.drag = rb.drag;
+    d.angularDrag = rb.angularDrag;
+    d.useGravity = rb.useGravity;
+    d.continuous = rb.collisionDetection == CollisionDetection::Continuous;
+    d.sleepLinear = rb.sleepLinearSpeed;
+    d.sleepAngular = rb.sleepAngularSpeed;
+    return d;
+}
+
+// A stand-alone collider: its own static object at its transform.
+void MakeStandalone(uint32_t slot) {
+    auto& s = PS();
+    ColliderRec& r = CRec(slot);
+    Collider& c = *r.collider;
+    Transform* t = c.transform();
+    r.built = BuildOf(c);
+    const ObjectDesc d = DescribeStandalone(c);
     const uint32_t old = r.object;
     r.object = s.backend->Create(d);
     r.body = -1;
@@ -194,10 +235,6 @@ void BuildBody(uint32_t slot) {
             CRec(cs).collider && !CRec(cs).object)
             s.orphans.push_back(cs);
 
-    ObjectDesc d;
-    const Vector3 origin = t->position();
-    const Quaternion rot = t->rotation();
-    const Quaternion inv = glm::inverse(rot);
     for (uint32_t cs : r.colliders) {
         ColliderRec& cr = CRec(cs);
         if (cr.object) {
@@ -205,27 +242,10 @@ void BuildBody(uint32_t slot) {
             cr.object = 0;
         }
         cr.body = static_cast<int>(slot);
-        Transform* ct = cr.collider->transform();
-        PlacedShape ps;
         cr.built = BuildOf(*cr.collider);
-        ps.spec = cr.built.spec;
-        ps.scale = ct->lossyScale();
-        ps.rotation = inv * ct->rotation();
-        ps.position = inv * (ct->position() - origin) + ps.rotation * (ps.scale * ps.spec.center);
-        d.shapes.push_back(std::move(ps));
-        if (d.shapes.size() == 1) d.material = cr.collider->material;
     }
     r.built = BuildOf(rb);
-    d.kind = rb.isKinematic ? ObjectKind::Kinematic : ObjectKind::Dynamic;
-    d.position = origin;
-    d.rotation = rot;
-    d.mass = rb.mass;
-    d.drag = rb.drag;
-    d.angularDrag = rb.angularDrag;
-    d.useGravity = rb.useGravity;
-    d.continuous = rb.collisionDetection == CollisionDetection::Continuous;
-    d.sleepLinear = rb.sleepLinearSpeed;
-    d.sleepAngular = rb.sleepAngularSpeed;
+    const ObjectDesc d = DescribeBody(r);
     r.object = s.backend->Create(d);
     r.version = t->version();
     SetOwner(r.object, {0, slot});
@@ -530,6 +550,21 @@ void StepWorld(float seconds) {
     SyncOut();
     Dispatch();
     TearDown();
+}
+
+std::vector<ObjectDesc> SnapshotObjects() {
+    std::vector<ObjectDesc> out;
+    auto& s = PS();
+    if (!s.backend) return out;
+    Prepare();
+    for (uint32_t id = 1; id <= s.owners.size(); ++id) {
+        const Owner& o = s.owners[id - 1];
+        if (o.collider)
+            out.push_back(DescribeStandalone(*CRec(o.collider).collider));
+        else if (o.body)
+            out.push_back(DescribeBody(BRec(o.body)));
+    }
+    return out;
 }
 
 uint32_t ObjectOf(const Collider& c, int& child) {

@@ -8,6 +8,7 @@
 #include "game/characters/rig_math.h"
 #include "game/data/data.h"
 #include "game/order_manager.h"
+#include "game/stages/candy/candy_color.h"
 #include "game/stages/ending/hands_target.h"
 #include "game/stages/stage_interfaces.h"
 #include "gameplay/helpers.h"
@@ -28,12 +29,20 @@ eng::Vector3 EndingDragStep(eng::Vector3 position, eng::Vector3 direction, float
 
 namespace {
 
+// The candy's colour options: on its renderer's object, else below it, else above it.
+const CandyColor* FindCandyColor(const eng::MeshRenderer& r) {
+    eng::GameObject* go = r.gameObject();
+    if (const CandyColor* c = go->GetComponent<CandyColor>()) return c;
+    if (const CandyColor* c = go->GetComponentInChildren<CandyColor>(true)) return c;
+    return go->GetComponentInParent<CandyColor>();
+}
+
 const int Key_TakeShot = eng::AnimatorHash("TakeShot");
 const int Key_PukeShot = eng::AnimatorHash("PukeShot");
 
 } // namespace
 
-Ending::~Ending() { FreeMaterialCopies(); }
+Ending::~Ending() { FreeEmitterResources(); }
 
 void Ending::Awake() {
     if (!OrderManager::Prefab) {
@@ -91,7 +100,7 @@ void Ending::StartAnimation() {
 }
 
 void Ending::SetCandies(const std::vector<std::string>& candies) {
-    FreeMaterialCopies();
+    FreeEmitterResources();
     struct Entry {
         eng::MeshRenderer* renderer = nullptr;
         float size = 0.5f;
@@ -124,6 +133,20 @@ void Ending::SetCandies(const std::vector<std::string>& candies) {
                 _materialCopies.push_back(copy);
                 ps->SetMaterial(copy);
             }
+            // One of the candy's colour sets, picked at random, over the emitter's material.
+            if (const CandyColor* colors = FindCandyColor(*entries[i].renderer); colors && !colors->_options.empty()) {
+                const CandyColor::OptionData& o =
+                    colors->_options[static_cast<size_t>(eng::Random::Range(0, static_cast<int>(colors->_options.size())))];
+                const eng::PropertyBlockHandle block = renderer->CreatePropertyBlock();
+                _blocks.push_back(block);
+                renderer->SetColor(block, CandyColor::Key_FresnelColor, o.FresnelColor);
+                renderer->SetColor(block, CandyColor::Key_ColorA, o.ColorA);
+                renderer->SetColor(block, CandyColor::Key_ColorB, o.ColorB);
+                renderer->SetFloat(block, CandyColor::Key_UseColor, o.UseColor ? 1.0f : 0.0f);
+                ps->SetPropertyBlock(block);
+            } else {
+                ps->SetPropertyBlock({});
+            }
         }
         ps->Play(true);
     }
@@ -134,10 +157,16 @@ void Ending::SetCandies(const std::vector<std::string>& candies) {
     for (eng::GameObject* go : made) eng::Object::Destroy(go);
 }
 
-void Ending::FreeMaterialCopies() {
-    if (eng::Renderer* r = eng::Renderer::FromId(_rendererId))
+void Ending::FreeEmitterResources() {
+    if (eng::Renderer* r = eng::Renderer::FromId(_rendererId)) {
         for (eng::MaterialHandle m : _materialCopies) r->DestroyMaterial(m);
+        for (eng::PropertyBlockHandle b : _blocks) r->DestroyPropertyBlock(b);
+    }
+    // The emitters keep no handle to what is freed.
+    for (const auto& ps : _particleSystems)
+        if (ps) ps->SetPropertyBlock({});
     _materialCopies.clear();
+    _blocks.clear();
 }
 
 void Ending::SetEmission(float rate) {

@@ -104,7 +104,7 @@ private:
     void RunTimers(float dt);
     void Drag(float dt);
     void SetEmission(float rate);
-    void FreeMaterialCopies();
+    void FreeEmitterResources();
 
     eng::Ref<eng::Transform> _root;
     eng::Ref<eng::Animator> _bottleAnimator;
@@ -124,6 +124,7 @@ private:
     int _activeEmitters = 0;
     // The candy materials copied for the emitters; the emitters never free what they are given.
     std::vector<eng::MaterialHandle> _materialCopies;
+    std::vector<eng::PropertyBlockHandle> _blocks;
     uint64_t _rendererId = 0;
 };
 

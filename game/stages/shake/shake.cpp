@@ -37,6 +37,7 @@ constexpr float kThrowPerAcceleration = 0.01f;
 
 void Shake::Awake() {
     if (_effect) _effect->SetActive(false);
+    if (_screen) _screen->SetActive(false);
     if (!Audio::IsValid(_audioSource)) {
         _audioSource = Audio::CreateSource({});
         Audio::SetClip(_audioSource, AudioClips::Get("shake"));
@@ -114,6 +115,8 @@ void Shake::Show(BottleItem* bottle, const std::vector<Ref<GameObject>>& candies
     _onHold = true;
     Invoke("_Release", 1.0f);
     if (_effect) _effect->SetActive(false);
+    if (_screen) _screen->SetActive(true);
+    if (_view) _view->SetPriority(_viewPriority);
     if (_shakeTutorial) _shakeTutorial->SetActive(false);
     _originPos = bt->position();
     _originRot = bt->rotation();
@@ -268,6 +271,8 @@ void Shake::Hide() {
     _t = -1.0f;
     _onHold = true;
     if (_shakeTutorial) _shakeTutorial->SetActive(false);
+    if (_screen) _screen->SetActive(false);
+    if (_view) _view->SetPriority(-1);
     if (_bottle) _bottle->SetShake(false);
     PlaySound(false);
 }

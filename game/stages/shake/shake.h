@@ -15,6 +15,7 @@
 #include "engine/anim/curve.h"
 #include "engine/audio/audio.h"
 #include "engine/core/core.h"
+#include "engine/render/scene/scene_render.h"
 #include "game/stages/stage_interfaces.h"
 
 namespace Tessary::HyperCasual::Glacimel {
@@ -25,6 +26,10 @@ public:
     static constexpr float kMinX = -1.0f, kMaxX = 1.0f, kMinY = -1.3f, kMaxY = 2.0f, kMaxAngle = 45.0f;
 
     // ---- Authored in the scene ----------------------------------------------------
+    eng::Ref<eng::GameObject> _screen; // the stage's screen, shown from Show to Hide (may be unset)
+    // A wider view, live from Show to Hide, so the bottle stays in sight across its box.
+    eng::Ref<eng::VirtualCamera> _view;
+    int _viewPriority = 4;
     eng::Ref<eng::GameObject> _shakeTutorial;
     eng::SourceHandle _audioSource; // made in Awake (the looping shake) when unset
     eng::Ref<eng::GameObject> _effect;

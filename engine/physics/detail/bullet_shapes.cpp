@@ -1,0 +1,104 @@
+#include "engine/physics/detail/bullet_shapes.h"
+
+#include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
+
+#include <algorithm>
+
+namespace eng::detail {
+
+namespace {
+
+std::unique_ptr<btCollisionShape> MakeShape(const PlacedShape& ps, ShapeStore& o, bool bakePlacement, float k) {
+    const ShapeSpec& s = ps.spec;
+    const Vector3 sc = glm::abs(ps.scale) * k;
+    switch (s.kind) {
+    case ShapeSpec::Kind::Box: return std::make_unique<btBoxShape>(Bt(s.halfExtents * sc));
+    case ShapeSpec::Kind::Sphere: return std::make_unique<btSphereShape>(s.radius * std::max({sc.x, sc.y, sc.z}));
+    case ShapeSpec::Kind::Capsule: {
+        const int axis = std::clamp(s.axis, 0, 2);
+        const float along = sc[axis];
+        const float across = std::max(sc[(axis + 1) % 3], sc[(axis + 2) % 3]);
+        const float r = s.radius * across;
+        const float h = std::max(0.0f, s.height * along);
+        if (axis == 0) return std::make_unique<btCapsuleShapeX>(r, h);
+        if (axis == 2) return std::make_unique<btCapsuleShapeZ>(r, h);
+        return std::make_unique<btCapsuleShape>(r, h);
+    }
+    case ShapeSpec::Kind::ConvexHull: {
+        auto hull = std::make_unique<btConvexHullShape>();
+        if (s.mesh)
+            for (const Vector3& p : s.mesh->positions) hull->addPoint(Bt(p * sc), false);
+        if (hull->getNumPoints() == 0) hull->addPoint(btVector3(0, 0, 0), false);
+        hull->recalcLocalAabb();
+        hull->optimizeConvexHull();
+        return hull;
+    }
+    case ShapeSpec::Kind::Mesh: {
+        auto store = std::make_unique<MeshStore>();
+        const Matrix4 place = bakePlacement ? glm::translate(Matrix4(1.0f), ps.position * k) * glm::mat4_cast(ps.rotation)
+                                            : Matrix4(1.0f);
+        if (s.mesh) {
+            store->vertices.reserve(s.mesh->positions.size() * 3);
+            for (const Vector3& p : s.mesh->positions) {
+                const Vector3 q = Vector3(place * Vector4(p * sc, 1.0f));
+                store->vertices.insert(store->vertices.end(), {q.x, q.y, q.z});
+            }
+            const size_t tris = s.mesh->indices.size() / 3;
+            const auto count = static_cast<uint32_t>(s.mesh->positions.size());
+            for (size_t t = 0; t < tris; ++t) {
+                const uint32_t* i = &s.mesh->indices[t * 3];
+                // A bad index would read outside the vertices: drop its triangle.
+                if (i[0] >= count || i[1] >= count || i[2] >= count) continue;
+                store->indices.insert(store->indices.end(), {int(i[0]), int(i[1]), int(i[2])});
+            }
+        }
+        if (store->indices.empty()) { // Bullet cannot build an empty tree: one degenerate triangle far away
+            store->vertices = {0, -1e4f, 0, 0, -1e4f, 0, 0, -1e4f, 0};
+            store->indices = {0, 1, 2};
+        }
+        btIndexedMesh part;
+        part.m_numTriangles = static_cast<int>(store->indices.size() / 3);
+        part.m_triangleIndexBase = reinterpret_cast<const unsigned char*>(store->indices.data());
+        part.m_triangleIndexStride = 3 * sizeof(int);
+        part.m_numVertices = static_cast<int>(store->vertices.size() / 3);
+        part.m_vertexBase = reinterpret_cast<const unsigned char*>(store->vertices.data());
+        part.m_vertexStride = 3 * sizeof(btScalar);
+        store->array = std::make_unique<btTriangleIndexVertexArray>();
+        store->array->addIndexedMesh(part, PHY_INTEGER);
+        auto shape = std::make_unique<btBvhTriangleMeshShape>(store->array.get(), true);
+        store->edges = std::make_unique<btTriangleInfoMap>();
+        btGenerateInternalEdgeInfo(shape.get(), store->edges.get());
+        o.mesh = std::move(store);
+        return shape;
+    }
+    }
+    return std::make_unique<btSphereShape>(0.01f);
+}
+
+void BuildShapeImpl(ShapeStore& o, const ObjectDesc& d, float k) {
+    const bool single = d.shapes.size() == 1;
+    const bool centred = single && d.shapes[0].position == Vector3(0.0f) &&
+                         d.shapes[0].rotation == Quaternion(1.0f, 0.0f, 0.0f, 0.0f);
+    if (d.shapes.empty()) {
+        o.root = std::make_unique<btSphereShape>(0.001f);
+        return;
+    }
+    if (single && (centred || d.shapes[0].spec.kind == ShapeSpec::Kind::Mesh)) {
+        o.root = MakeShape(d.shapes[0], o, !centred, k);
+        return;
+    }
+    auto compound = std::make_unique<btCompoundShape>(true, static_cast<int>(d.shapes.size()));
+    for (const PlacedShape& ps : d.shapes) {
+        o.children.push_back(MakeShape(ps, o, false, k));
+        compound->addChildShape(btTransform(Bt(ps.rotation), Bt(ps.position, k)), o.children.back().get());
+    }
+    o.compound = true;
+    o.root = std::move(compound);
+}
+
+
+} // namespace
+
+void BuildShape(ShapeStore& out, const ObjectDesc& desc, float scale) { BuildShapeImpl(out, desc, scale); }
+
+} // namespace eng::detail
