@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "engine/platform/sdl/sdl_window.h"
+#include "bench/bench_gl.h"
 #include "engine/render/meshgen/meshgen.h"
 #include "engine/render/render.h"
 
@@ -13,49 +13,12 @@ namespace {
 
 using namespace eng;
 
-constexpr int kWidth = 540;
-constexpr int kHeight = 960;
-
-struct GlContext {
-    std::unique_ptr<SdlWindow> window;
-    std::unique_ptr<Renderer> renderer;
-};
-
-// One offscreen context for every GL benchmark (creating one takes ~0.3 s).
-GlContext* Gl() {
-    static GlContext* ctx = [] {
-        auto* c = new GlContext();
-        std::string error;
-        c->window = SdlWindow::Create(WindowDesc{.width = kWidth, .height = kHeight, .offscreen = true}, &error);
-        if (!c->window) return c;
-        auto device = CreateGlRenderDevice(SdlWindow::GlLoader(), &error);
-        if (!device) {
-            c->window.reset();
-            return c;
-        }
-        c->renderer = std::make_unique<Renderer>(std::move(device));
-        c->renderer->LoadShaderDirectory(GLACIMEL_ASSETS_DIR "/shaders");
-        c->renderer->WarmUpShaders();
-        return c;
-    }();
-    return ctx;
-}
-
-Camera MainCamera() {
-    Camera c;
-    c.position = {0.0f, 1.0f, -6.0f};
-    c.fieldOfView = 42.0f;
-    return c;
-}
-
-MeshData ScreenQuad() {
-    // Big enough to cover the view at the camera's distance.
-    MeshData q;
-    q.positions = {{-6, -6, 0}, {-6, 8, 0}, {6, 8, 0}, {6, -6, 0}};
-    q.normals.assign(4, Vector3(0, 0, -1));
-    q.submeshes = {{0, 1, 2, 0, 2, 3}};
-    return q;
-}
+using bench::Gl;
+using bench::GlContext;
+using bench::kHeight;
+using bench::kWidth;
+using bench::MainCamera;
+using bench::ScreenQuad;
 
 // Small toon props (a 168-triangle sphere each) spread over the view, all visible.
 void SubmitProps(Renderer& r, MeshHandle mesh, MaterialHandle mat, int n) {

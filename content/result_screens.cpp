@@ -98,11 +98,12 @@ Template::ResultUI* BuildResultScreen(Transform* popups, ui::RectTransform* coin
 
     // The coins: a coin and the count.
     auto* coins = Kit::MakeRect("Coins", panel->transform(), kTop, {0.0f, -850.0f}, {520.0f, 130.0f});
-    CoinDisc(coins, "Coin", {0.0f, 0.5f}, {60.0f, 0.0f}, 100.0f);
-    auto* count = Kit::MakeText("Count", Kit::MakeRect("Amount", coins, kCenter, {60.0f, 0.0f}, {380.0f, 130.0f}), "0", 96.0f,
-                                P::CoinRim, ui::TextAnchor::MiddleLeft);
+    // The coin left of the middle, the count growing rightwards from beside it.
+    auto* coin = CoinDisc(coins, "Coin", kCenter, {-95.0f, 0.0f}, 100.0f);
+    auto* count = Kit::MakeText("Count", Kit::MakeRect("Amount", coins, {0.0f, 0.5f}, {225.0f, 0.0f}, {280.0f, 130.0f}, {0.0f, 0.5f}), "0",
+                                96.0f, P::CoinRim, ui::TextAnchor::MiddleLeft);
     result->_coins = count;
-    result->_source = coins;
+    result->_source = coin->rectTransform(); // the coins fly off the coin, not over the count
 
     eng::Ref<Template::ResultUI> ref(result);
     auto* twice = Kit::MakeButton("DoubleCoins", panel->transform(), "\u00D72", kBottom, {0.0f, 240.0f}, {640.0f, 170.0f},

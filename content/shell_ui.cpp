@@ -4,6 +4,9 @@
 #include "content/shell_ui.h"
 
 #include "content/meta_screens.h"
+#include "content/art/art_kit.h"
+#include "content/art/menu_icons.h"
+#include "content/art/screen_motion.h"
 #include "content/art/splash.h"
 #include "content/shop_ui.h"
 #include "content/ui_kit.h"
@@ -46,11 +49,17 @@ void OnClick(ui::Button* b, F f) {
 }
 
 // A round menu button with a caption under it and a "new" dot.
-ui::Button* RoundButton(Transform* parent, const std::string& name, const std::string& glyph, const std::string& caption,
+ui::Button* RoundButton(Transform* parent, const std::string& name, Art::MenuIcon icon, const std::string& caption,
                         float x, Color face, GameObject** newDot) {
-    auto* b = Kit::MakeButton(name, parent, glyph, kBottom, {x, 330.0f}, {170.0f, 170.0f}, face, 64.0f);
+    auto* b = Kit::MakeButton(name, parent, "", kBottom, {x, 330.0f}, {170.0f, 170.0f}, face, 64.0f);
     auto* img = b->gameObject()->GetComponent<ui::Image>();
     img->cornerRadius = 85.0f;
+    Art::MakeMenuIcon(b->transform(), icon, 96.0f);
+    if (icon == Art::MenuIcon::Daily) { // the calendar page shows today's day
+        auto* day = Kit::MakeText("Day", Kit::MakeRect("DayRow", b->transform(), kCenter, {0.0f, -8.0f}, {80.0f, 56.0f}),
+                                  std::to_string(eng::Clock::Now().day), 44.0f, Art::Darker(face, 0.2f));
+        day->raycastTarget = false;
+    }
     auto* label = Kit::MakeRect("Label", b->transform(), {0.5f, 0.0f}, {0.0f, -40.0f}, {240.0f, 60.0f});
     Kit::MakeSceneText("Text", label, caption, 36.0f);
     auto* dot = Kit::MakePanel("New", b->transform(), {1.0f, 1.0f}, {-18.0f, -18.0f}, {44.0f, 44.0f}, P::NewDot, 22.0f);
@@ -74,11 +83,32 @@ TText* CounterPill(Transform* parent, const std::string& name, float y, Color ic
     return t->gameObject()->template AddComponent<TText>();
 }
 
-// A popup: dim, panel, header; returns the panel.
+// The round close button in a panel's top-right corner: two crossed bars.
+ui::Button* CloseButton(Transform* panel) {
+    auto* b = Kit::MakeButton("Close", panel, "", {1.0f, 1.0f}, {-70.0f, -70.0f}, {110.0f, 110.0f}, P::Primary);
+    b->gameObject()->GetComponent<ui::Image>()->cornerRadius = 55.0f;
+    Art::MakeMenuIcon(b->transform(), Art::MenuIcon::Close, 56.0f);
+    return b;
+}
+
+// On a landscape window the play controls move to the bottom right, beside the customer
+// instead of over it; the round buttons stay in their row.
+void PlaceForLandscape(GameObject* go, Vector2 portraitPosition, Vector2 landscapePosition) {
+    auto* place = go->AddComponent<Art::OrientationPlacement>();
+    place->portrait = {kBottom, portraitPosition};
+    place->landscape = {{1.0f, 0.0f}, landscapePosition};
+}
+
+// A popup: dim, an opaque panel that pops in, header; returns the panel.
 ui::Image* Popup(Transform* parent, const std::string& name, const std::string& header, Vector2 size, GameObject** root) {
     auto* rt = Kit::MakeFill(name, parent);
     Kit::MakeDim(rt);
-    auto* panel = Kit::MakePanel("Panel", rt, kCenter, {0.0f, 0.0f}, size);
+    auto* panel = Kit::MakePanel("Panel", rt, kCenter, {0.0f, 0.0f}, size, Color::White());
+    panel->gameObject()->AddComponent<ui::CanvasGroup>()->blocksRaycasts = true;
+    auto* pop = panel->gameObject()->AddComponent<Art::PopIn>();
+    pop->from = 0.9f;
+    pop->seconds = 0.2f;
+    pop->fade = true;
     auto* h = Kit::MakeRect("Header", panel->transform(), kTop, {0.0f, -90.0f}, {size.x - 80.0f, 110.0f});
     Kit::MakeText("Text", h, header, 72.0f);
     *root = rt->gameObject();
@@ -103,11 +133,16 @@ TScreen* MetaScreen(Transform* parent, const std::string& name, const std::strin
 } // namespace
 
 void BuildShellInterface(Flow& flow) {
+    Art::RegisterMenuIcons();
     ui::Canvas* menuCanvas = Kit::MakeCanvas("MenuCanvas", 10);
     Transform* menu = menuCanvas->transform();
 
     // Header: level caption and the counters.
     auto* header = Kit::MakeRect("Header", menu, kTop, {0.0f, -130.0f}, {700.0f, 130.0f});
+    // Landscape windows frame the customer's bubble higher: the caption moves beside the gear.
+    auto* headerPlace = header->gameObject()->AddComponent<Art::OrientationPlacement>();
+    headerPlace->portrait = {kTop, {0.0f, -130.0f}};
+    headerPlace->landscape = {{0.0f, 1.0f}, {440.0f, -120.0f}};
     auto* levelText = Kit::MakeSceneText("LevelText", header, "Level: 0", 72.0f);
     flow._header = levelText->gameObject()->AddComponent<Template::LevelText>();
 
@@ -123,42 +158,47 @@ void BuildShellInterface(Flow& flow) {
     flow._mainMenu = mainMenu->gameObject();
     auto* settingsButton = Kit::MakeButton("Settings", mainMenu, "", {0.0f, 1.0f}, {110.0f, -115.0f}, {130.0f, 130.0f}, P::Secondary);
     settingsButton->gameObject()->GetComponent<ui::Image>()->cornerRadius = 65.0f;
-    for (int i = 0; i < 3; ++i) // a gear drawn as three bars: the settings glyph
-        Kit::MakePanel("Bar", settingsButton->transform(), kCenter, {0.0f, 24.0f - 24.0f * i}, {64.0f, 12.0f}, Color::White(), 6.0f)
-            ->shadow.color = Color::Clear();
+    Art::MakeMenuIcon(settingsButton->transform(), Art::MenuIcon::Settings, 84.0f);
     OnClick(settingsButton, [](Flow& f) { f.GoToSettings(); });
 
     auto* play = Kit::MakeButton("Play", mainMenu, "PLAY", kBottom, {0.0f, 560.0f}, {640.0f, 180.0f}, P::Primary, 72.0f);
     OnClick(play, [](Flow& f) { f.Play(); });
     flow._regular.emplace_back(play->gameObject());
 
-    auto* vip = Kit::MakeButton("PlayVip", mainMenu, "PLAY", kBottom, {0.0f, 580.0f}, {640.0f, 180.0f}, P::Primary, 72.0f);
+    // The VIP block keeps clear of the round buttons (their "new" dots reach 419) and of
+    // the customer: PLAY with a small SKIP under it, the caption up under the counters.
+    auto* vip = Kit::MakeButton("PlayVip", mainMenu, "PLAY", kBottom, {0.0f, 610.0f}, {640.0f, 180.0f}, P::Primary, 72.0f);
     auto* badge = Kit::MakePanel("Video", vip->transform(), {1.0f, 1.0f}, {-30.0f, -20.0f}, {110.0f, 70.0f}, P::Warning, 35.0f);
-    Kit::MakeText("Text", badge->transform(), ">", 48.0f, Color::White());
+    Art::MakeMenuIcon(badge->transform(), Art::MenuIcon::Video, 64.0f);
     OnClick(vip, [](Flow& f) { f.PlayAfterRV(); });
     vip->gameObject()->AddComponent<HyperCasual::RVStatus>(); // greyed while no video is ready
-    auto* crownText = Kit::MakeRect("VipCaption", vip->transform(), kTop, {0.0f, 70.0f}, {700.0f, 80.0f});
-    Kit::MakeSceneText("Text", crownText, "A VIP is waiting!", 48.0f);
+    auto* crownText = Kit::MakeRect("VipCaption", mainMenu, kTop, {0.0f, -325.0f}, {800.0f, 90.0f});
+    Kit::MakeSceneText("Text", crownText, "A VIP is waiting!", 56.0f)->raycastTarget = false;
+    flow._vip.emplace_back(crownText->gameObject());
     BuildRewardPreview(vip->transform());
     flow._vip.emplace_back(vip->gameObject());
-    auto* skip = Kit::MakeButton("SkipVip", mainMenu, "SKIP", kBottom, {0.0f, 450.0f}, {220.0f, 80.0f}, P::Locked, 40.0f);
+    auto* skip = Kit::MakeButton("SkipVip", mainMenu, "SKIP", kBottom, {0.0f, 465.0f}, {220.0f, 70.0f}, P::Locked, 40.0f);
     OnClick(skip, [](Flow& f) { f.SkipVIP(); });
     flow._vip.emplace_back(skip->gameObject());
 
     auto* gift = Kit::MakeButton("PlayBonus", mainMenu, "OPEN GIFT", kBottom, {0.0f, 560.0f}, {640.0f, 180.0f}, P::Success, 64.0f);
     OnClick(gift, [](Flow& f) { f.Play(); });
     flow._bonus.emplace_back(gift->gameObject());
+    PlaceForLandscape(play->gameObject(), {0.0f, 560.0f}, {-380.0f, 560.0f});
+    PlaceForLandscape(vip->gameObject(), {0.0f, 610.0f}, {-380.0f, 610.0f});
+    PlaceForLandscape(skip->gameObject(), {0.0f, 465.0f}, {-380.0f, 465.0f});
+    PlaceForLandscape(gift->gameObject(), {0.0f, 560.0f}, {-380.0f, 560.0f});
 
     GameObject* customizeNew = nullptr;
     GameObject* truckNew = nullptr;
     const float gap = 200.0f;
-    auto* customize = RoundButton(mainMenu, "Customize", "C", "Customize", -2 * gap, Color::FromHex("#B59BFF"), &customizeNew);
-    auto* truck = RoundButton(mainMenu, "Truck", "T", "Truck", -gap, Color::FromHex("#4FA8EE"), &truckNew);
+    auto* customize = RoundButton(mainMenu, "Customize", Art::MenuIcon::Customize, "Customize", -2 * gap, Color::FromHex("#B59BFF"), &customizeNew);
+    auto* truck = RoundButton(mainMenu, "Truck", Art::MenuIcon::Truck, "Truck", -gap, Color::FromHex("#4FA8EE"), &truckNew);
     GameObject* dailyNew = nullptr;
     GameObject* challengesNew = nullptr;
-    auto* daily = RoundButton(mainMenu, "Daily", "7", "Daily", 0.0f, P::Warning, &dailyNew);
-    auto* challenges = RoundButton(mainMenu, "Challenges", "!", "Goals", gap, P::Success, &challengesNew);
-    auto* gallery = RoundButton(mainMenu, "Gallery", "G", "Gallery", 2 * gap, P::Secondary, nullptr);
+    auto* daily = RoundButton(mainMenu, "Daily", Art::MenuIcon::Daily, "Daily", 0.0f, P::Warning, &dailyNew);
+    auto* challenges = RoundButton(mainMenu, "Challenges", Art::MenuIcon::Goals, "Goals", gap, P::Success, &challengesNew);
+    auto* gallery = RoundButton(mainMenu, "Gallery", Art::MenuIcon::Gallery, "Gallery", 2 * gap, P::Secondary, nullptr);
     OnClick(customize, [](Flow& f) { f.GoToCustomize(); });
     OnClick(truck, [](Flow& f) { f.GoToTruckCustomize(); });
     OnClick(daily, [](Flow& f) { f.GoToDaily(); });
@@ -299,11 +339,16 @@ void BuildShellInterface(Flow& flow) {
         GameObject* root = nullptr;
         auto* panel = Popup(popups, "SettingsUI", "Settings", {900.0f, 1100.0f}, &root);
         auto* settings = root->AddComponent<Template::SettingsUI>();
+        // A white face tinted aqua when on and the locked grey when off: OFF reads at a glance.
         auto toggle = [&](const char* name, float y) {
-            auto* b = Kit::MakeButton(name, panel->transform(), "", kTop, {0.0f, y}, {640.0f, 150.0f}, P::Secondary);
+            auto* b = Kit::MakeButton(name, panel->transform(), "", kTop, {0.0f, y}, {640.0f, 150.0f}, Color::White());
             Kit::MakeText("Text", b->transform(), name, 56.0f, Color::White());
+            b->transition = ui::Transition::None; // the toggle owns the face's tint
             auto* t = b->gameObject()->AddComponent<ColorToggle>();
             t->_source = b->gameObject()->GetComponent<ui::Image>();
+            t->_on = P::Secondary;
+            t->_off = P::Locked;
+            t->SetIsOn(t->IsOn()); // its first face, in these colours
             return t;
         };
         settings->_haptics = toggle("Vibrate: ON", -280.0f);
@@ -315,8 +360,14 @@ void BuildShellInterface(Flow& flow) {
         settings->_sound->_action.Add([ref](bool on) {
             if (ref) ref->ToggleSound(on);
         });
+        // Links are secondary buttons: white with an aqua rim and caption.
         auto link = [&](const char* caption, float y, void (Template::SettingsUI::*fn)()) {
-            auto* b = Kit::MakeButton(caption, panel->transform(), caption, kTop, {0.0f, y}, {640.0f, 110.0f}, P::Locked, 44.0f);
+            auto* b = Kit::MakeButton(caption, panel->transform(), caption, kTop, {0.0f, y}, {640.0f, 110.0f}, Color::White(), 44.0f);
+            auto* face = b->gameObject()->GetComponent<ui::Image>();
+            face->outlineWidth = 5.0f;
+            face->outlineColor = P::Secondary;
+            face->lipColor = P::SecondaryPressed;
+            b->gameObject()->GetComponentInChildren<ui::Text>()->color = P::SecondaryPressed;
             b->onClick.Add([ref, fn] {
                 if (ref) (ref.get()->*fn)();
             });
@@ -325,7 +376,7 @@ void BuildShellInterface(Flow& flow) {
         settings->_privacySettings = link("Privacy settings", -640.0f, &Template::SettingsUI::PrivacySettings);
         settings->_privacyPolicy = link("Privacy policy", -640.0f, &Template::SettingsUI::PrivacyPolicy);
         settings->_termsOfUse = link("Terms of use", -770.0f, &Template::SettingsUI::Terms);
-        auto* close = Kit::MakeButton("Close", panel->transform(), "Close", kBottom, {0.0f, 120.0f}, {480.0f, 140.0f}, P::Primary);
+        auto* close = CloseButton(panel->transform());
         close->onClick.Add([ref] {
             if (ref) ref->Close();
         });

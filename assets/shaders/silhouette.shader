@@ -1,11 +1,13 @@
 // Reward reveal: the model as a flat silhouette that fills bottom-up with a lit colour
 // as _silhouetteProgress goes 0 → 1, within the box _silhouetteCenter ± _silhouetteBounds/2
 // (world space), with a glowing wavy edge. The filled part shows the model's own colours:
-// its vertex colours times _FillColor (the colour of the material it replaces).
+// _FillColor (the colour of the material it replaces) times its vertex colours, as far as
+// _VertexTint says (0 for meshes whose vertex colours are data, not paint).
 @queue geometry
 @property _SilhouetteColor color #3A2C4A
 @property _FillColor color #FFFFFF
 @property _EdgeColor color #FFC531
+@property _VertexTint float 1
 @vertex
 out vec3 v_worldPos;
 out vec3 v_normal;
@@ -24,6 +26,7 @@ in vec4 v_color;
 uniform vec4 _SilhouetteColor;
 uniform vec4 _FillColor;
 uniform vec4 _EdgeColor;
+uniform float _VertexTint;
 uniform float _silhouetteProgress;
 uniform vec4 _silhouetteBounds;
 uniform vec4 _silhouetteCenter;
@@ -37,7 +40,7 @@ void main() {
     vec3 n = normalize(v_normal);
     if (!gl_FrontFacing) n = -n;
     vec3 v = normalize(_WorldSpaceCameraPos.xyz - v_worldPos);
-    vec3 lit = ToonShade(_FillColor.rgb * v_color.rgb, n, v, vec3(1.0));
+    vec3 lit = ToonShade(_FillColor.rgb * mix(vec3(1.0), v_color.rgb, _VertexTint), n, v, vec3(1.0));
     vec3 col = mix(_SilhouetteColor.rgb, lit, filled);
     if (p > 0.0 && p < 1.0) {
         float edge = 1.0 - smoothstep(0.0, 0.025, abs(h - p));

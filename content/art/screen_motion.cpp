@@ -4,6 +4,7 @@
 #include "engine/render/scene/scene_render.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/screen.h"
 
 namespace Tessary::Content::Art {
 
@@ -22,6 +23,8 @@ void ScreenAnchor::Place() {
 void PopIn::OnEnable() {
     t_ = 0.0f;
     transform()->SetLocalScale(eng::Vector3(from, from, 1.0f));
+    if (fade)
+        if (auto* group = GetComponent<eng::ui::CanvasGroup>()) group->alpha = 0.0f;
 }
 
 void PopIn::Update() {
@@ -30,6 +33,20 @@ void PopIn::Update() {
     const float f = seconds > 0.0f ? eng::Mathf::Clamp01(t_ / seconds) : 1.0f;
     const float s = from + (1.0f - from) * eng::Ease::OutBack(f);
     transform()->SetLocalScale(eng::Vector3(s, s, 1.0f));
+    if (fade)
+        if (auto* group = GetComponent<eng::ui::CanvasGroup>()) group->alpha = f;
+}
+
+void OrientationPlacement::Apply() {
+    const eng::Vector2 screen = eng::Screen::size();
+    const int wide = screen.x > screen.y ? 1 : 0;
+    if (wide == applied_) return;
+    applied_ = wide;
+    const Place& p = wide ? landscape : portrait;
+    if (auto* rt = eng::ui::RectTransform::Of(transform())) {
+        rt->SetAnchors(p.anchor, p.anchor);
+        rt->SetAnchoredPosition(p.position);
+    }
 }
 
 } // namespace Tessary::Content::Art

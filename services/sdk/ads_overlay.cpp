@@ -282,6 +282,9 @@ void BannerStrip::SetVisible(bool visible, float height) {
     }
     if (!strip) {
         GameObject* go = OverlayRoot("AdsBanner", kAdsSortingOrder - 1);
+        // The smaller of the width and height scales: on a landscape window the strip is
+        // no taller than on a portrait one.
+        go->GetComponent<CanvasScaler>()->screenMatchMode = eng::ui::ScreenMatchMode::Expand;
         strip = go->AddComponent<BannerStrip>();
         current_ = strip;
     }

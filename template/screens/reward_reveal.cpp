@@ -27,6 +27,7 @@ const int Key_SilhouetteBounds = eng::PropertyToID("_silhouetteBounds");
 const int Key_SilhouetteCenter = eng::PropertyToID("_silhouetteCenter");
 const int Key_FillColor = eng::PropertyToID("_FillColor");
 const int Key_Color = eng::PropertyToID("_Color");
+const int Key_VertexTint = eng::PropertyToID("_VertexTint");
 
 // Progress this close to 1 is full: the steps are sums of floats.
 constexpr float kFull = 1.0f - 1e-4f;
@@ -62,7 +63,13 @@ void RevealItem::Setup(eng::MeshRenderer* renderer, eng::MaterialHandle silhouet
     _materials = renderer->materials;
     if (eng::Renderer* r = eng::RenderSystem::renderer(); r && !_materials.empty() && r->IsValid(_materials.front())) {
         eng::PropertySet values = renderer->GetPropertyBlock();
-        values.SetColor(Key_FillColor, r->GetColor(_materials.front(), Key_Color));
+        // A material without a colour of its own (none set: clear) fills white.
+        const eng::Color own = r->GetColor(_materials.front(), Key_Color);
+        values.SetColor(Key_FillColor, own.a > 0.0f ? own : eng::Color::White());
+        // The built-in shaders paint with vertex colours; others (liquids, glass) may keep
+        // data in them.
+        const std::string& shader = r->ShaderName(r->GetShader(_materials.front()));
+        values.SetFloat(Key_VertexTint, shader == eng::kShaderToon || shader == eng::kShaderUnlit ? 1.0f : 0.0f);
         renderer->SetPropertyBlock(values);
     }
     if (silhouette)
@@ -167,6 +174,7 @@ void RewardReveal::Setup(const LevelRewardData* reward, int lastLevel, std::func
         }
     }
     if (UI_itemName) UI_itemName->SetText(itemName);
+    if (UI_title) UI_title->SetText(!Reached() ? "NEXT REWARD" : reward->Type == RewardType::Unlock ? "NEW ITEM!" : "BONUS!");
     if (eng::GameObject* button = Button()) button->SetActive(false);
     PublishBounds();
 

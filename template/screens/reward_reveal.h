@@ -49,6 +49,7 @@ public:
     eng::Event<void()> endEvent;    // the fill animation ended
     eng::Event<void()> finishEvent; // 100 % reached
     eng::Ref<eng::ui::Text> UI_percentText, UI_itemName;
+    eng::Ref<eng::ui::Text> UI_title; // "NEW ITEM!", "BONUS!" (currencies) or "NEXT REWARD" (a step)
     eng::Ref<eng::ui::Text> _buttonText; // its parent is the main button
     std::vector<eng::Ref<eng::GameObject>> _ads; // the video badge of the main button
 

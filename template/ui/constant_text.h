@@ -30,10 +30,26 @@ protected:
 
 namespace Tessary::HyperCasual::Template {
 
+// The coin count. CountUp shows an earlier amount and counts up to the stored one as
+// flying coins land, instead of jumping.
 class CoinText : public ConstantText {
 public:
     std::string _prefix;
     std::string GetValue() const override;
+    // Shows `from` now; after `delay` seconds counts to the stored coins over `seconds`
+    // (unscaled time). A Refresh during the count leaves it running.
+    void CountUp(int from, float delay, float seconds);
+    bool Counting() const { return countSeconds_ > 0.0f; }
+
+protected:
+    void Update() override;
+
+private:
+    int shown_ = 0;
+    int countFrom_ = 0;
+    float countDelay_ = 0.0f;
+    float countSeconds_ = 0.0f;
+    float countT_ = 0.0f;
 };
 
 class GemText : public ConstantText {

@@ -24,10 +24,16 @@ bool CurrencyUI::IsOpen() const {
 }
 
 void ThanksUI::Open() {
+    const int before = Currency::Coins();
     Currency::ChangeCoin(kCoins);
     gameObject()->SetActive(true);
-    if (_coinEffect)
+    if (_coinEffect) {
         _coinEffect->Show(_effectSource.get(), 10, 1.0f);
+        // The counter the coins fly to counts up as they land (the second half of the flight).
+        if (_coinEffect->_target)
+            for (auto* counter : _coinEffect->_target->gameObject()->GetComponentsInChildren<CoinText>())
+                counter->CountUp(before, 0.5f, 0.5f);
+    }
 }
 
 void ThanksUI::Close() {

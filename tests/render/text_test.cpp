@@ -339,4 +339,21 @@ TEST_F(TextRender, AnOutlineAsWideAsTheFieldAllowsLeavesNoBoxAroundTheGlyph) {
         << "the outline itself is drawn below the glyph";
 }
 
+TEST_F(TextRender, ATransparentPictureLeavesNoFrameAtItsEdges) {
+    // A picture whose border texels are clear, placed off the pixel grid: its edge pixels
+    // are antialiased, and must not show the image's tint where the picture has nothing.
+    std::vector<uint8_t> px(16 * 16 * 4, 0);
+    for (size_t i = 0; i < px.size(); i += 4) px[i] = px[i + 1] = px[i + 2] = 255; // white, alpha 0
+    TextureHandle clear = r().CreateTexture({.width = 16, .height = 16}, px.data());
+    RenderTextureHandle rt = r().CreateRenderTexture({.width = 64, .height = 64});
+    r().ClearRenderTexture(rt, Color(0, 0, 1, 1));
+    Batch2D b;
+    b.Begin(Vector2(64.0f));
+    b.PushImage(clear, Rect{10.3f, 10.3f, 40.4f, 40.4f});
+    r().DrawBatch2D(b, rt);
+    Image img = r().ReadPixels(rt);
+    for (int x = 8; x < 54; ++x)
+        for (int y : {10, 30, 50}) EXPECT_LE(ColorDistance(img.GetPixel(x, y), Color(0, 0, 1, 1)), 1) << x << "," << y;
+}
+
 } // namespace eng::test

@@ -48,6 +48,7 @@ protected:
         };
         reveal->UI_percentText = text("Percent");
         reveal->UI_itemName = text("Name");
+        reveal->UI_title = text("Title");
         auto* button = eng::GameObject::Create<eng::ui::RectTransform>("Button", root->transform());
         reveal->_buttonText = eng::GameObject::Create<eng::ui::RectTransform>("Caption", button->transform())->AddComponent<eng::ui::Text>();
         reveal->_ads = {eng::GameObject::Create("Video", button->transform())};
@@ -139,6 +140,11 @@ TEST_F(Reveal, TheModelIsASilhouetteUntilFullAndThenGetsItsOwnMaterialsBack) {
     reveal->Setup(&r, 5, [] {});
     ASSERT_NE(Model(), nullptr);
     EXPECT_EQ(Model()->materials.front(), silhouette_);
+    // Its own material sets no colour: the silhouette fills white (never black), tinted
+    // by the vertex colours the toon shader paints with.
+    const eng::PropertySet& fill = Model()->GetPropertyBlock();
+    EXPECT_EQ(fill.GetColor(eng::PropertyToID("_FillColor")), eng::Color::White());
+    EXPECT_EQ(fill.GetFloat(eng::PropertyToID("_VertexTint")), 1.0f);
     eng::Engine::RunUntil([this] { return ends > 0; }, 400);
     EXPECT_EQ(Model()->materials.front(), own_);
     EXPECT_EQ(RewardReveal::LastReward, "bottles.heart");
@@ -149,6 +155,7 @@ TEST_F(Reveal, APartialRewardStaysASilhouetteAndAContinueGrantsNothing) {
     Show(r, 7, 5);
     EXPECT_EQ(Model()->materials.front(), silhouette_);
     EXPECT_EQ(finishes, 0);
+    EXPECT_EQ(reveal->UI_title->text(), "NEXT REWARD");
     reveal->Claim();
     EXPECT_EQ(Items::GetItems("bottles.heart"), 0);
     EXPECT_EQ(dones, 1) << "the interstitial's continuation moves on";
@@ -172,6 +179,7 @@ TEST_F(Reveal, CurrencyRewardsPayTheirAmount) {
     const int before = Currency::Coins();
     Show(coins, 9, 8);
     EXPECT_EQ(reveal->itemName, "+100");
+    EXPECT_EQ(reveal->UI_title->text(), "BONUS!");
     reveal->Claim();
     EXPECT_EQ(Currency::Coins(), before + 100);
 }

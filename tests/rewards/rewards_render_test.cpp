@@ -84,3 +84,17 @@ TEST_F(RewardsRender, TheCalendarWithClaimedDays) {
     EXPECT_TRUE(daily->items()[1]->_claimed->activeSelf());
     EXPECT_TRUE(daily->items()[2]->_currentBackground->activeSelf());
 }
+
+TEST_F(RewardsRender, ABottleRevealedHalfWay) {
+    PlayerPrefs::SetInt("GameData::Level", 4);
+    Launch(150);
+    flow->GoToGameOver(true, 0, 40);
+    eng::Engine::RunFrames(5);
+    flow->GetResultUI()->NoAd();
+    ASSERT_TRUE(eng::Engine::RunUntil([] {
+        auto* r = eng::FindObjectOfType<Template::RewardReveal>();
+        return r && !r->done() && r->progression >= 0.5f;
+    }, 600));
+    EXPECT_EQ(eng::FindObjectOfType<Template::RewardReveal>()->GetReward()->RewardId, "bottles.heart");
+    Shot("reward_reveal_bottle");
+}

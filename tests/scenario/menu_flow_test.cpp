@@ -10,6 +10,7 @@
 #include "support/shell_world.h"
 #include "template/save/save_data.h"
 #include "template/ui/confirm_ui.h"
+#include "template/ui/constant_text.h"
 
 using namespace Tessary::HyperCasual;
 using Glacimel::OrderManager;
@@ -96,6 +97,18 @@ TEST_F(MenuFlow, TheThankYouPopupOpensOnceFromLevelThree) {
     EXPECT_FALSE(Showing("ThanksUI")) << "it waits a second after the menu shows";
     EXPECT_TRUE(eng::Engine::RunUntil([this] { return Showing("ThanksUI"); }, 120));
     EXPECT_EQ(Currency::Coins(), 350);
+    // The counter counts up as the coins land instead of waiting for the next menu.
+    auto counter = [] {
+        auto* coins = eng::FindObjectOfType<Template::CoinText>();
+        return coins ? coins->GetComponent<eng::ui::Text>()->text() : std::string();
+    };
+    EXPECT_EQ(counter(), "100") << "the coins are still flying";
+    eng::Engine::RunFrames(45);
+    const std::string midway = counter();
+    EXPECT_NE(midway, "100");
+    EXPECT_NE(midway, "350") << "part-way through the landing";
+    eng::Engine::RunFrames(30);
+    EXPECT_EQ(counter(), "350");
     ASSERT_TRUE(Tap("Claim", 5));
     EXPECT_FALSE(Showing("ThanksUI"));
 

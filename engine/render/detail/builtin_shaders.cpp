@@ -250,7 +250,9 @@ void main() {
     cover *= mix(1.0, clamp(0.5 + underPanel / aa, 0.0, 1.0), isMasked);
     float inner = clamp(0.5 - (d + outline) / aa, 0.0, 1.0);
     vec4 fill = v_color * mix(vec4(1.0), tex, isImage);
-    vec4 col = mix(v_outline, fill, inner);
+    // Without an outline the edge is the fill itself: the vertex outline colour is then the
+    // untextured tint, which would ring a transparent picture with a faint frame.
+    vec4 col = mix(fill, mix(v_outline, fill, inner), step(1e-6, outline));
     fragColor = vec4(col.rgb, col.a * cover);
 }
 )";

@@ -1,0 +1,90 @@
+// The bot plays a regular level headless, from Play to the result, through the real
+// bottle, candy, syrup and shake stages: the candy stage ends with 35 candies counted in
+// the bottle, the shake with the contents mixed and the kept candies handed on.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include <unistd.h>
+
+#include "bot/bot.h"
+#include "engine/core/application.h"
+#include "engine/prefs/prefs.h"
+#include "game/bottle/bottle_item.h"
+#include "game/game_manager.h"
+#include "game/stages/candy/bottle_colliders.h"
+#include "game/stages/candy/candy_select.h"
+#include "game/stages/shake/shake.h"
+#include "support/shell_world.h"
+
+namespace {
+
+using namespace Tessary::HyperCasual::Glacimel;
+using Stage = GameManager::Stage;
+
+class PhysicsLevel : public testing_support::ShellWorld {
+protected:
+    void SetUp() override {
+        ShellWorld::SetUp();
+        // The level pictures go to the data directory: a fresh one of the test's own.
+        dir = std::filesystem::temp_directory_path() / ("glacimel-physics-level-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir);
+        eng::Application::SetPersistentDataPath(dir.string());
+    }
+    void TearDown() override {
+        ShellWorld::TearDown();
+        std::filesystem::remove_all(dir);
+    }
+    std::filesystem::path dir;
+};
+
+} // namespace
+
+TEST_F(PhysicsLevel, TheBotFillsTheBottleWithThirtyFiveCandiesAndShakesItMixed) {
+    eng::PlayerPrefs::SetInt("FirstRunFlag", 0);
+    eng::PlayerPrefs::SetInt("GameData::Level", 2);
+    for (const char* k : {"FirstTimeEverRateUs", "FirstTimeEverTruck", "FirstTimeEver"}) eng::PlayerPrefs::SetInt(k, 1);
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    glacimel::bot::AutoplayConfig config;
+    config.levels = 1;
+    config.out = out;
+    config.err = err;
+    glacimel::bot::Autoplay bot(config);
+    eng::Engine::SetInputSource(bot.input());
+    Launch(0);
+
+    Stage last = Stage::None;
+    int counted = -1, inside = 0, kept = -1;
+    float mixed = 0.0f;
+    for (int frame = 0; frame < 60 * 180 && !eng::Engine::hasQuit(); ++frame) {
+        if (!eng::Engine::Step() || !bot.Tick()) break;
+        auto* gm = eng::FindObjectOfType<GameManager>();
+        const Stage now = gm ? gm->running() : Stage::None;
+        if (now == last) continue;
+        if (last == Stage::Candies) {
+            auto* candy = eng::FindObjectOfType<CandySelect>(true);
+            BottleItem* bottle = gm->_bottleSelect->GetSelected();
+            auto* walls = bottle ? bottle->GetComponent<BottleColliders>() : nullptr;
+            counted = candy ? candy->CountedCount() : -1;
+            if (candy && walls)
+                for (const eng::Ref<eng::GameObject>& c : candy->GetCandies()) inside += walls->Holds(c->transform()->position(), 0.03f);
+        }
+        if (last == Stage::Shake) {
+            auto* shake = eng::FindObjectOfType<Shake>(true);
+            BottleItem* bottle = gm->_bottleSelect->GetSelected();
+            kept = shake ? static_cast<int>(shake->GetKeep().size()) : -1;
+            mixed = bottle ? bottle->GetMixFactor() : 0.0f;
+        }
+        last = now;
+    }
+    EXPECT_EQ(bot.exitStatus(), 0);
+    EXPECT_EQ(bot.levelsDone(), 1);
+    EXPECT_EQ(counted, 35);
+    EXPECT_EQ(inside, 35) << "every counted candy lies in the glass";
+    EXPECT_GE(kept, 3);
+    EXPECT_FLOAT_EQ(mixed, 1.0f);
+    std::fclose(out);
+    std::fclose(err);
+}
