@@ -5,7 +5,7 @@ FUZZ_BUILD   ?= build-fuzz
 SAN_BUILD    ?= build-san
 FUZZ_SECONDS ?= 60
 
-.PHONY: deps build play test sanitize kill-soak bench startup-bench soak-physics fuzz fuzz-build install clean
+.PHONY: deps build play test sanitize kill-soak soak sanitize-soak bench startup-bench perf-report soak-physics fuzz fuzz-build install clean
 
 deps:
 	@scripts/install-deps
@@ -52,6 +52,22 @@ soak-physics: build
 soak: build
 	scripts/soak --binary $(BUILD)/glacimel --ads instant
 	scripts/soak --binary $(BUILD)/glacimel --ads none
+
+# The same soak on the AddressSanitizer + UBSan build (build-san/): any finding or leak
+# fails the run.
+SAN_ENV = ASAN_OPTIONS=detect_leaks=1:handle_segv=0:handle_sigbus=0:handle_abort=0:handle_sigfpe=0 \
+          LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/sanitize.supp:print_suppressions=0 \
+          UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+sanitize-soak: deps
+	@cmake -S . -B $(SAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLACIMEL_SANITIZE=ON >/dev/null
+	@cmake --build $(SAN_BUILD) -j $(JOBS) --target glacimel
+	$(SAN_ENV) scripts/soak --binary $(SAN_BUILD)/glacimel --ads instant
+	$(SAN_ENV) scripts/soak --binary $(SAN_BUILD)/glacimel --ads none
+
+# Frame, start-up, memory and CPU figures as ratios to same-run baselines, all cores and
+# two, into docs/PERFORMANCE.md.
+perf-report: build
+	scripts/perf-report $(BUILD) docs/PERFORMANCE.md
 
 # PREFIX=/usr/local by default; DESTDIR stages the files for packaging.
 PREFIX ?= /usr/local

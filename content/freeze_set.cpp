@@ -214,7 +214,8 @@ void BuildClock(Freeze* freeze, Transform* root) {
                                      Kit::Palette::Secondary, 110.0f);
     fill->raycastTarget = false;
     fill->type = ui::ImageType::Filled;
-    fill->fillMethod = ui::FillMethod::Radial360;
+    // Rises like frost up a window (the interface draws radial fills of round shapes square).
+    fill->fillMethod = ui::FillMethod::Vertical;
     fill->SetFillAmount(0.0f);
     ui::Image* hub = Kit::MakePanel("Hub", face->transform(), {0.5f, 0.5f}, {0.0f, 0.0f}, {150.0f, 150.0f}, Color::White(), 75.0f);
     hub->raycastTarget = false;
@@ -252,6 +253,9 @@ void BuildNitrogen(Freeze* freeze, Transform* root) {
     stream.main.playOnAwake = false;
     stream.main.gravityModifier = 0.0f;
     stream.main.startSize = MinMaxCurve::Between(0.03f, 0.06f);
+    // A lighter stream than a pour: it only has to read as a jet of cold.
+    stream.main.maxParticles = 120;
+    stream.emission.rateOverTime = 70.0f;
 
     GameObject* painterGo = GameObject::Create("IcePainter", set->transform());
     auto* painter = painterGo->AddComponent<IcePainter>();
@@ -259,6 +263,7 @@ void BuildNitrogen(Freeze* freeze, Transform* root) {
     ParticleDesc puff = ParticlePresets::SoftMist(Color::White());
     puff.main.playOnAwake = false;
     puff.main.startSize = MinMaxCurve::Between(0.08f, 0.16f);
+    puff.main.maxParticles = 30;
     painter->_hitEffect = painterGo->AddComponent<ParticleSystem>(puff);
     painter->_sfxNitro = Audio::CreateSource({.clip = HyperCasual::AudioClips::Get("pour"), .volume = 0.6f, .pitch = 1.6f, .loop = true});
 

@@ -429,11 +429,19 @@ void BuildShellInterface(Flow& flow) {
         flow._confirmUI = confirm;
     }
     {
-        auto* banner = Kit::MakePanel("Notice", popups, kTop, {0.0f, -420.0f}, {900.0f, 130.0f}, P::Text, 65.0f);
+        // Notices sit between the counters and the customer's order bubble (beside the
+        // level caption on a landscape window, where the bubble rides higher).
+        auto* banner = Kit::MakePanel("Notice", popups, kTop, {0.0f, -340.0f}, {620.0f, 110.0f}, P::Text, 55.0f);
+        auto* place = banner->gameObject()->AddComponent<Art::OrientationPlacement>();
+        place->portrait = {kTop, {0.0f, -340.0f}};
+        place->landscape = {{0.0f, 1.0f}, {420.0f, -260.0f}};
         auto* notice = banner->gameObject()->AddComponent<Glacimel::NoticePopup>();
         notice->_canvas = banner->gameObject()->AddComponent<ui::CanvasGroup>();
         notice->_canvas->blocksRaycasts = false;
-        notice->_content = Kit::MakeText("Text", banner->transform(), "", 48.0f, Color::White());
+        notice->_content = Kit::MakeText("Text", banner->transform(), "", 44.0f, Color::White());
+        notice->_content->resizeTextForBestFit = true; // long notices wrap to two lines
+        notice->_content->resizeTextMinSize = 36.0f;
+        notice->_content->resizeTextMaxSize = 44.0f;
         banner->gameObject()->AddComponent<Glacimel::SaveNotice>();
     }
     // Closed until the flow opens them (the shell's OnInit initialises the screens later).

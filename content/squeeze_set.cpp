@@ -19,9 +19,9 @@ using HyperCasual::Glacimel::Squeeze;
 
 namespace {
 
-constexpr float kSegment = 0.045f;                       // rest length between bones
+constexpr float kSegment = 0.085f;                       // rest length between bones
 constexpr float kRopeLength = kSegment * (kRopeBones - 1);
-constexpr float kRadius = 0.034f;
+constexpr float kRadius = 0.05f; // thin enough for the candy copies to show on it
 constexpr float kClipSeconds = 4.0f;                     // the squeeze uses the first second
 constexpr int kKeys = 41;                                // keys over that first second
 
@@ -46,7 +46,9 @@ public:
     float swirlLength() const { return lengths_.back(); }
 
     Vector3 At(float s) const {
-        if (s <= 0.0f) return {0.0f, std::max(s * 0.25f, -0.3f), 0.0f};
+        // Squeezed ever closer towards the bottom, but never onto one point: the squeeze
+        // finds the bone nearest the mouth by walking the rope while bones get nearer.
+        if (s <= 0.0f) return {0.0f, -0.45f * (1.0f - std::exp(s * 0.55f)), 0.0f};
         if (s >= lengths_.back()) return points_.back();
         size_t i = 1;
         while (lengths_[i] < s) ++i;
@@ -64,8 +66,8 @@ private:
     static Vector3 Swirl(float u) {
         const float angle = 2.0f * 3.14159265f * 2.3f * u;
         const float open = std::min(1.0f, u / 0.12f);
-        const float r = 0.10f * open * open * (3.0f - 2.0f * open) * (1.0f - 0.72f * u);
-        return {r * std::cos(angle), 0.05f + 0.24f * u, r * std::sin(angle)};
+        const float r = 0.2f * open * open * (3.0f - 2.0f * open) * (1.0f - 0.72f * u);
+        return {r * std::cos(angle), 0.08f + 0.42f * u, r * std::sin(angle)};
     }
     std::vector<float> lengths_;
     std::vector<Vector3> points_;
@@ -109,7 +111,7 @@ MeshData RopeMesh() {
         w.weights[0] = 1.0f - w1;
         w.weights[1] = w1;
         // Stripes twist around the rope.
-        const float stripe = 0.5f + 0.5f * std::sin(-p.y * 90.0f + std::atan2(p.z, p.x) * 2.0f);
+        const float stripe = 0.5f + 0.5f * std::sin(-p.y * 48.0f + std::atan2(p.z, p.x) * 2.0f);
         m.colors[i] = Color::Lerp(cream, pink, stripe > 0.6f ? 0.85f : 0.0f);
     }
     for (int b = 0; b < kRopeBones; ++b)
@@ -168,6 +170,14 @@ GameObject* MakeRope(Transform* parent) {
     auto* animator = rope->AddComponent<Animator>();
     animator->SetController(std::move(controller));
     animator->speed = 0.0f;
+    // A view of the mouth and the coil, live while the rope shows (above the sequencer's
+    // zoomed view; a bonus level's own camera stays above it).
+    GameObject* view = GameObject::Create("SqueezeCam", rope->transform());
+    view->transform()->SetPosition({0.0f, 0.35f, -2.3f});
+    view->transform()->LookAt({0.0f, 0.12f, 0.0f});
+    auto* cam = view->AddComponent<VirtualCamera>();
+    cam->fieldOfView = 42.0f;
+    cam->SetPriority(4);
     return rope;
 }
 

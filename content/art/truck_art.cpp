@@ -400,9 +400,11 @@ eng::GameObject* BuildFoodTruck(eng::Transform* parent, const TruckChoice& choic
         if (Suffix(id) != "none") MeshNode("Sign", sign->transform(), CachedMesh(id, [&id] { return SignMesh(id); }), VertexToon());
         rig->signs.push_back({id, sign});
     }
+    // The worn trinket on the serving counter. The gameplay scene's counter carries the
+    // trinket selector that steps aside for a gift; here it stays put.
     eng::GameObject* trinkets = Node("TrinketMount", root->transform(), Vector3(0.0f), {180.0f, 0.0f, 0.0f}, Vector3(1.5f));
     rig->trinketMount = trinkets->transform();
-    auto* trinket = trinkets->AddComponent<HyperCasual::Template::SkinTrinketSelector>();
+    auto* trinket = trinkets->AddComponent<HyperCasual::Template::SkinSelector>();
     trinket->_group = "trinket";
     for (const AccessoryObject& o : BuildTrinkets(trinkets->transform())) trinket->_options.push_back({o.id, o.object});
     // Every part is dressed once with the defaults, then with the choice.
@@ -419,6 +421,11 @@ void RegisterTruckArt() {
             eng::GameObject* root = eng::GameObject::Create(t->name, parent);
             MeshNode("Interior", root->transform(), CachedMesh(std::string("truckart.") + t->name, [t] { return InteriorMesh(*t); }),
                      VertexToon());
+            // The worn trinket at the counter's left end, facing the player.
+            eng::GameObject* trinkets = Node("Trinket", root->transform(), {-0.72f, 0.0f, -0.05f}, {180.0f, 0.0f, 0.0f}, Vector3(0.8f));
+            auto* trinket = trinkets->AddComponent<HyperCasual::Template::SkinTrinketSelector>();
+            trinket->_group = "trinket";
+            for (const AccessoryObject& o : BuildTrinkets(trinkets->transform())) trinket->_options.push_back({o.id, o.object});
             return root;
         });
     }

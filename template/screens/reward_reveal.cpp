@@ -87,7 +87,9 @@ void RewardReveal::Awake() {
 }
 
 int RewardReveal::TrackPosition() {
-    return GameData::Level() + eng::PlayerPrefs::GetInt("LevelsToAdd", 0) - eng::PlayerPrefs::GetInt("SpecialClaimed", 0);
+    // Stored values: held to the 32-bit range instead of wrapping.
+    return eng::SaturatingAdd(GameData::Level(), static_cast<std::int64_t>(eng::PlayerPrefs::GetInt("LevelsToAdd", 0)) -
+                                                     eng::PlayerPrefs::GetInt("SpecialClaimed", 0));
 }
 
 eng::Coroutine RewardReveal::Setup(std::function<void()> action, bool onlyFull) {

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "engine/prefs/prefs.h"
 #include "game/data/customer_names.h"
 #include "game/data/data.h"
 #include "game/flow.h"
@@ -97,7 +98,7 @@ void RewardShow::OnEnable() {
     auto* flow = eng::FindObjectOfType<Glacimel::Flow>();
     if (Glacimel::IsSpecialCustomer(customer) && !(flow && flow->IsHeadless))
         rewards = LevelRewardData::GetAllRewardForSpecial(Glacimel::SpecialName(customer));
-    if (rewards.empty()) rewards = LevelRewardData::GetAllRewardFor(RewardReveal::TrackPosition() + 1);
+    if (rewards.empty()) rewards = LevelRewardData::GetAllRewardFor(eng::SaturatingAdd(RewardReveal::TrackPosition(), 1));
     if (rewards.size() != 2) rewards.clear();
 
     for (const LevelRewardData* r : rewards) {

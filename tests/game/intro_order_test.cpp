@@ -60,6 +60,7 @@ TEST_F(IntroOrder, StoredProgressMovesTheOrderPosition) {
         {"a headless bonus win", 9, 0, 1, 0, 8},
         {"never below position 1", 1, 0, 3, 0, 1},
         {"skips add on top of the floor", 1, 0, 3, 2, 3},
+        {"the last authored position", 32, 0, 0, 0, 32},
         {"a negative skip count counts as none", 4, 0, 0, -100, 4},
         {"a negative level reads as the first", -7, 0, 0, 0, 1},
     };
@@ -197,6 +198,24 @@ TEST_F(IntroOrderComposition, TheFirstTwoLevelsOrderSyrupsOnly) {
             EXPECT_TRUE(OrderManager::Order.Candies.empty()) << "level " << level << " seed " << seed;
             EXPECT_FALSE(OrderManager::Order.Syrups.empty()) << "level " << level << " seed " << seed;
         }
+}
+
+TEST_F(IntroOrderComposition, OrdersNameOnlyCandiesThePlayerOwns) {
+    // One candy owned among many in the table: every regular order with candies names it.
+    for (const char* id : {"candies.bean", "candies.star", "candies.heart"})
+        eng::PlayerPrefs::DeleteKey(Tessary::HyperCasual::Items::OwnsKey(id));
+    SetLevel(4); // a regular customer
+    int candyOrders = 0;
+    for (uint64_t seed = 1; seed <= 150; ++seed) {
+        eng::Random::InitState(seed);
+        ASSERT_FALSE(IsSpecialCustomer(Choose()));
+        om_->PrepareOrder();
+        for (const auto& c : OrderManager::Order.Candies) {
+            ++candyOrders;
+            EXPECT_EQ(c.Candy.Id, "candies.bear") << "seed " << seed;
+        }
+    }
+    EXPECT_GT(candyOrders, 20) << "the case is exercised";
 }
 
 TEST_F(IntroOrderComposition, ASingleOwnedSyrupIsTheWholeOrder) {

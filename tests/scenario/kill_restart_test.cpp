@@ -86,6 +86,11 @@ TEST(KillRestart, RandomKillsNeverLoseReportedProgressOrBreakTheStore) {
             ASSERT_EQ(r.exitCode, 0) << r.err;
             if (toTheEnd) EXPECT_EQ(levels, 2) << "a restart after the kills plays again";
         }
+        // A kill before the boot created the store leaves nothing to check, and nothing lost.
+        if (r.signal == SIGKILL && !fs::exists(dir / "prefs.db")) {
+            EXPECT_EQ(last.level, 0);
+            continue;
+        }
         ASSERT_EQ(IntegrityCheck(dir / "prefs.db"), "ok");
         auto opened = eng::SqlitePrefsStore::Open(dir.string());
         ASSERT_TRUE(opened) << opened.error;

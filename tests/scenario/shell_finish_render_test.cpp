@@ -9,6 +9,7 @@
 #include "engine/prefs/prefs.h"
 #include "game/data/data.h"
 #include "game/order/hint_ui.h"
+#include "game/ui/notice_popup.h"
 #include "support/render_shell_world.h"
 #include "template/screens/result_ui.h"
 
@@ -113,4 +114,25 @@ TEST_F(ShellFinish, TheResultShowsItsStars) {
     for (const auto& star : flow->_resultUI->_stars)
         if (star && star->activeInHierarchy()) gold += Near(At(img, RectOf(star.get()).center()), P::Star, 0.12f);
     EXPECT_EQ(gold, 3);
+}
+
+TEST_F(ShellFinish, NoticesKeepClearOfTheOrderBubbleUprightAndWide) {
+    for (eng::Vector2 size : {eng::Vector2(540.0f, 960.0f), eng::Vector2(1280.0f, 800.0f)}) {
+        SCOPED_TRACE(size.x);
+        Restart();
+        eng::Screen::SetSize(static_cast<int>(size.x), static_cast<int>(size.y));
+        eng::RenderSystem::SetScreenSize(static_cast<int>(size.x), static_cast<int>(size.y));
+        SettleMenu(2);
+        eng::GameObject *notice = nullptr, *bubble = nullptr;
+        for (eng::GameObject* go : eng::Engine::AllGameObjects()) {
+            if (go->name() == "Notice") notice = go;
+            if (go->name() == "Panel" && go->transform()->parent() && go->transform()->parent()->gameObject()->name() == "OrderCard") bubble = go;
+        }
+        ASSERT_TRUE(notice && bubble);
+        Glacimel::NoticePopup::ShowPopup("Progress can't be saved right now");
+        eng::Engine::RunFrames(30);
+        EXPECT_FALSE(Overlap(RectOf(notice), RectOf(bubble)));
+        EXPECT_FALSE(Overlap(RectOf(notice), RectOf("Play")));
+        EXPECT_FALSE(Overlap(RectOf("Play"), RectOf(bubble)));
+    }
 }

@@ -269,22 +269,29 @@ void* OverflowOnThisThread(void*) {
     return nullptr;
 }
 
+// The faults these tests provoke are undefined behaviour by design: the sanitizer build
+// must let them reach the processor (and the crash client) instead of reporting them.
+[[gnu::noinline, gnu::no_sanitize("undefined")]] void WriteThroughNull() {
+    volatile int* volatile target = nullptr; // volatile both ways: the store cannot be dropped
+    *target = 42;
+}
+
+[[gnu::noinline, gnu::no_sanitize("undefined")]] int DivideBy(volatile int numerator, volatile int zero) {
+    return numerator / zero;
+}
+
 void CrashNow(Crash how) {
     switch (how) {
-    case Crash::NullWrite: {
-        volatile int* volatile target = nullptr; // volatile both ways: the store cannot be dropped
-        *target = 42;
+    case Crash::NullWrite:
+        WriteThroughNull();
         break;
-    }
     case Crash::RaisedSegv:
         raise(SIGSEGV);
         break;
     case Crash::Abort:
         std::abort();
     case Crash::DivideByZero: {
-        volatile int numerator = 7; // unknown to the compiler, so the division is really done
-        volatile int zero = 0;
-        volatile int result = numerator / zero;
+        volatile int result = DivideBy(7, 0); // volatile operands: the division is really done
         (void)result;
         break;
     }
@@ -423,15 +430,13 @@ TEST(CrashClientFatal, ThreadsCrashingTogetherLeaveOneReport) {
                 ready.fetch_add(1);
                 while (ready.load() < 5) {
                 }
-                volatile int* volatile target = nullptr; // volatile both ways: the store cannot be dropped
-                *target = 1;
+                WriteThroughNull();
             });
         }
         ready.fetch_add(1);
         while (ready.load() < 5) {
         }
-        volatile int* volatile target = nullptr; // volatile both ways: the store cannot be dropped
-        *target = 1;
+        WriteThroughNull();
         _exit(4);
     };
     EXPECT_EXIT(child(), testing::KilledBySignal(SIGSEGV), "");

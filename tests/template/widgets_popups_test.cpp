@@ -61,16 +61,16 @@ TEST_F(ConfirmTest, ShowFillsTheTextsAndShowsOnlyTheAllowedButtons) {
 TEST_F(ConfirmTest, EachWayOfClosingRunsItsOwnActionOnly) {
     struct Case {
         const char* name;
-        void (ConfirmUI::*close)();
+        void (*close)(ConfirmUI&);
         std::vector<std::string> expected;
     };
-    const Case cases[] = {{"OK", &ConfirmUI::OK, {"ok"}},
-                          {"Cancel", &ConfirmUI::Cancel, {"cancel"}},
-                          {"Close", &ConfirmUI::Close, {}}};
+    const Case cases[] = {{"OK", [](ConfirmUI& c) { c.OK(); }, {"ok"}},
+                          {"Cancel", [](ConfirmUI& c) { c.Cancel(); }, {"cancel"}},
+                          {"Close", [](ConfirmUI& c) { c.Close(); }, {}}};
     for (const Case& c : cases) {
         calls.clear();
         confirm->Show(Config());
-        (confirm->*c.close)();
+        c.close(*confirm);
         EXPECT_EQ(calls, c.expected) << c.name;
         EXPECT_FALSE(confirm->IsOpen()) << c.name;
         EXPECT_FALSE(confirm->_config.OnOK) << c.name << ": the configuration is forgotten";
@@ -148,9 +148,14 @@ TEST_F(NoticeTest, ASecondNoticeWithinTwoSecondsIsDropped) {
 }
 
 TEST_F(NoticeTest, WithoutABannerShowingDoesNothing) {
-    NoticePopup::ShowPopup("hello");
+    NoticePopup::ShowPopup("hello"); // no banner yet: nothing to show, nothing remembered
     eng::Engine::Step();
-    SUCCEED();
+    NoticePopup* n = MakeBanner();
+    EXPECT_FALSE(n->IsShowing());
+    EXPECT_EQ(Alpha(n), 0.0f);
+    EXPECT_NE(Text(n), "hello");
+    NoticePopup::ShowPopup("now");
+    EXPECT_TRUE(n->IsShowing()) << "the banner that came later shows the next notice";
 }
 
 TEST_F(NoticeTest, TheInvisibleBannerNeverSwallowsTaps) {

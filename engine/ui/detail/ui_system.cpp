@@ -1,6 +1,6 @@
 #include "engine/ui/detail/ui_system.h"
 
-#include <memory>
+#include <cstdint>
 
 #include "engine/core/debug.h"
 #include "engine/core/engine.h"
@@ -16,8 +16,10 @@ struct SystemState {
     int users = 0;
     int hooks[3] = {0, 0, 0};
     bool installed = false;
-    // Hooks left behind by a release inside a hook read this and do nothing.
-    std::shared_ptr<bool> alive;
+    // Each installation's hooks carry its number; hooks left behind by a release inside a
+    // hook see a newer one and do nothing. A plain number keeps each hook small enough
+    // that the engine's per-frame copy of it never allocates.
+    uint64_t generation = 0;
     int depth = 0;
 };
 
@@ -33,21 +35,20 @@ struct HookScope {
 
 void Install() {
     SystemState& s = S();
-    s.alive = std::make_shared<bool>(true);
-    std::shared_ptr<bool> alive = s.alive;
-    s.hooks[0] = Engine::AddPhaseHook(FramePhase::AfterInput, [alive] {
-        if (!*alive) return;
+    const uint64_t generation = ++s.generation;
+    s.hooks[0] = Engine::AddPhaseHook(FramePhase::AfterInput, [generation] {
+        if (S().generation != generation) return;
         HookScope scope;
         Canvas::ForceUpdateCanvases();
         if (EventSystem* es = EventSystem::current()) es->Process();
     });
-    s.hooks[1] = Engine::AddPhaseHook(FramePhase::PreRender, [alive] {
-        if (!*alive) return;
+    s.hooks[1] = Engine::AddPhaseHook(FramePhase::PreRender, [generation] {
+        if (S().generation != generation) return;
         HookScope scope;
         Canvas::ForceUpdateCanvases();
     });
-    s.hooks[2] = Engine::AddPhaseHook(FramePhase::Render, [alive] {
-        if (!*alive) return;
+    s.hooks[2] = Engine::AddPhaseHook(FramePhase::Render, [generation] {
+        if (S().generation != generation) return;
         HookScope scope;
         UiRenderer::SubmitFrame();
     });
@@ -57,7 +58,7 @@ void Install() {
 void Uninstall() {
     SystemState& s = S();
     if (!s.installed) return;
-    *s.alive = false;
+    ++s.generation;
     // Removing a hook while hooks run would disturb the loop's iteration: leave the dead
     // ones in place then (they are gone with the world).
     if (s.depth == 0)

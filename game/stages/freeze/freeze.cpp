@@ -236,7 +236,11 @@ void Freeze::UpdateFreezer(float dt) {
         SetProgress(progress);
         BottleLink::SetFreezeLevel(_bottle, progress);
         if (_clockFill) _clockFill->SetFillAmount(progress);
-        SetActive(_holdTutorial, false);
+        if (Shown(_holdTutorial)) {
+            SetActive(_holdTutorial, false);
+            // The banner (shown by the sequencer after the put-in started) makes way for the clock.
+            if (GameManager* gm = Sequencer()) gm->HideTitle();
+        }
         if (progress >= 1.0f) {
             _t = -1.0f;
             if (_effect) _effect->Stop(true);

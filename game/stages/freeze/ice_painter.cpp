@@ -32,7 +32,9 @@ void IcePainter::Start() {
     eng::Audio::SetMute(_sfxNitro, !Settings::Sound());
 }
 
-void IcePainter::OnDestroy() { eng::Audio::DestroySource(_sfxNitro); }
+IcePainter::~IcePainter() {
+    if (eng::Audio::IsValid(_sfxNitro)) eng::Audio::DestroySource(_sfxNitro);
+}
 
 void IcePainter::FindTarget() {
     _found = true;
@@ -77,6 +79,8 @@ void IcePainter::Update() {
             eng::RaycastHit hit;
             _hit = _collider->Raycast(origin, direction, hit);
             if (_hit) {
+                // The glass may face either way: the spray meets the side the camera sees.
+                if (glm::dot(hit.normal, direction) > 0.0f) hit.normal = -hit.normal;
                 transform()->SetPosition(hit.point);
                 SetBrushGlobals();
                 BottleLink::FreezePaint(_freeze ? _freeze->bottle() : nullptr);

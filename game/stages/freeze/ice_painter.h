@@ -45,10 +45,14 @@ public:
     // Publishes the brush globals for a stamp at the painter's position.
     void SetBrushGlobals() const;
 
+    // Frees the spray's sound. Not in OnDestroy: the source is made with the nitrogen set,
+    // which stays inactive for a player without nitrogen, and a component that never woke
+    // is never told OnDestroy — one source a level would leak until none were left.
+    ~IcePainter() override;
+
 protected:
     void Start() override;
     void Update() override;
-    void OnDestroy() override;
 
 private:
     void FindTarget();

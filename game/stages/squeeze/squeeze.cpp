@@ -155,6 +155,8 @@ void Squeeze::_InScene() {
         rope->SetLocalScale(eng::Vector3(1.0f));
     }
     if (!IsBonus()) SetActive(_mesh, true);
+    eng::Debug::Log("Squeeze:: in scene: score " + std::to_string(static_cast<int>(_score)) + ", extra candies " +
+                    std::to_string(_endingCandiesExtra));
     _RopeAnimation(0.0f);
     _RemoveTop();
 }
