@@ -158,6 +158,10 @@ void Autoplay::TrackLevel() {
         if (resultOpen) {
             Trace("result screen");
             current_.seconds = static_cast<double>(eng::Time::time() - startTime_);
+            // For the report only: the stars the result shows.
+            if (const auto* result = flow ? flow->GetResultUI() : nullptr)
+                current_.stars = static_cast<int>(std::count_if(result->_stars.begin(), result->_stars.end(),
+                                                                [](const auto& s) { return s && s->activeSelf(); }));
             phase_ = Phase::Result;
         } else if (!inGame) {
             // Left without a result (cancelled): not a played level.

@@ -141,7 +141,7 @@ void BuildGameplay(Scene) {
     auto* tutorial = Kit::MakePanel("Tutorial", canvas->transform(), {0.5f, 0.0f}, {0.0f, 290.0f}, {760.0f, 110.0f},
                                     Kit::Palette::Panel, 55.0f);
     tutorial->raycastTarget = false;
-    Kit::MakeText("Caption", tutorial->transform(), "Tap the card to make it", 44.0f)->raycastTarget = false;
+    Kit::MakeText("Caption", tutorial->transform(), "Make it just like the order!", 44.0f)->raycastTarget = false;
 
     auto* banner = Kit::MakeRect("TitleBanner", canvas->transform(), {0.5f, 1.0f}, {0.0f, kBannerClosedY}, {1000.0f, 130.0f});
     ui::Text* title = Kit::MakeSceneText("Title", banner, "", 96.0f);

@@ -40,18 +40,18 @@ struct CandyLook {
 MeshData Bear() {
     Art::Assembly a;
     const Color w = Color::White();
-    a.Add(meshgen::Sphere(0.018f, 14, 8), Art::TRS({0.0f, -0.011f, 0.0f}, {}, {1.0f, 1.15f, 0.8f}), w);
-    a.Add(meshgen::Sphere(0.0145f, 14, 8), Art::TRS({0.0f, 0.019f, 0.0f}, {}, {1.0f, 0.95f, 0.85f}), w);
+    a.Add(meshgen::Sphere(0.018f, 10, 6), Art::TRS({0.0f, -0.011f, 0.0f}, {}, {1.0f, 1.15f, 0.8f}), w);
+    a.Add(meshgen::Sphere(0.0145f, 10, 6), Art::TRS({0.0f, 0.019f, 0.0f}, {}, {1.0f, 0.95f, 0.85f}), w);
     for (float s : {-1.0f, 1.0f}) {
-        a.Add(meshgen::Sphere(0.006f, 8, 5), Art::TRS({s * 0.011f, 0.031f, 0.0f}), w);
-        a.Add(meshgen::Sphere(0.007f, 8, 5), Art::TRS({s * 0.017f, -0.004f, 0.0f}), w);
-        a.Add(meshgen::Sphere(0.008f, 8, 5), Art::TRS({s * 0.010f, -0.028f, 0.0f}), w);
+        a.Add(meshgen::Sphere(0.006f, 6, 4), Art::TRS({s * 0.011f, 0.031f, 0.0f}), w);
+        a.Add(meshgen::Sphere(0.007f, 6, 4), Art::TRS({s * 0.017f, -0.004f, 0.0f}), w);
+        a.Add(meshgen::Sphere(0.008f, 6, 4), Art::TRS({s * 0.010f, -0.028f, 0.0f}), w);
     }
     return a.Build();
 }
 
 MeshData Bean() {
-    MeshData m = meshgen::Capsule(0.016f, 0.062f, 14, 4);
+    MeshData m = meshgen::Capsule(0.016f, 0.062f, 10, 3);
     meshgen::Transform(m, Art::TRS({}, {0.0f, 0.0f, 90.0f}, {1.0f, 1.0f, 0.85f}));
     return m;
 }
@@ -65,7 +65,7 @@ MeshData LatheAlongY(std::initializer_list<Vector2> control, int segments, float
 MeshData Drop() {
     return LatheAlongY({{0.0f, -0.03f}, {0.018f, -0.026f}, {0.026f, -0.012f}, {0.024f, 0.004f}, {0.014f, 0.02f},
                         {0.004f, 0.034f}, {0.0f, 0.037f}},
-                       16, 60.0f);
+                       10, 60.0f);
 }
 
 MeshData Jewel() {
@@ -89,11 +89,11 @@ MeshData Worm() {
         path.push_back({-0.032f + 0.064f * t, 0.008f * std::sin(t * 6.2831853f), 0.0f});
         radii.push_back(0.0095f * (0.75f + 0.25f * std::sin(t * 3.1415926f)));
     }
-    return meshgen::Tube(path, radii, {.radialSegments = 10, .cap = meshgen::TubeCap::Round, .roundCapRings = 2});
+    return meshgen::Tube(path, radii, {.radialSegments = 8, .cap = meshgen::TubeCap::Round, .roundCapRings = 2});
 }
 
 MeshData Lollipop() {
-    MeshData m = meshgen::Cylinder(0.033f, 0.016f, 20, true);
+    MeshData m = meshgen::Cylinder(0.033f, 0.016f, 14, true);
     meshgen::Transform(m, Art::TRS({}, {0.0f, 90.0f, 0.0f}));
     return m;
 }
@@ -117,7 +117,7 @@ const std::vector<CandyLook>& Looks() {
         {"candies.star", [] { return meshgen::Star(5, 0.037f, 0.017f, 0.022f); }, Body::Hull, {}, nullptr,
          {{"#FFB000", "#FFE45C", "#FFF6CF"}, {"#FF6FB1", "#FFC2E0", "#FFFFFF"}, {"#6BC6FF", "#C9EEFF", "#FFFFFF"}},
          79},
-        {"candies.heart", [] { return meshgen::Heart(0.07f, 0.026f, 24); }, Body::Hull, {},
+        {"candies.heart", [] { return meshgen::Heart(0.07f, 0.026f, 16); }, Body::Hull, {},
          [] { return meshgen::Heart(0.07f, 0.026f, 10); },
          {{"#FF2E63", "#FF7FA3", "#FFD6E2"}, {"#C04CFF", "#F09CFF", "#FCE3FF"}, {"#FF7A45", "#FFC09A", "#FFF0E6"}},
          77},
@@ -129,7 +129,7 @@ const std::vector<CandyLook>& Looks() {
         {"candies.cube", [] { return meshgen::RoundedBox(Vector3(0.05f), 0.009f, 2); }, Body::Box, Vector3(0.05f), nullptr,
          {{"#FF4F81", "#FFFFFF", "#FFE0EA"}, {"#3DB9FF", "#FFFFFF", "#DDF3FF"}, {"#7BD94B", "#FFFFFF", "#E9FFD9"}},
          69},
-        {"candies.ring", [] { return meshgen::Torus(0.024f, 0.011f, 20, 10); }, Body::Hull, {},
+        {"candies.ring", [] { return meshgen::Torus(0.024f, 0.011f, 14, 6); }, Body::Hull, {},
          [] { return meshgen::Torus(0.024f, 0.011f, 8, 4); },
          {{"#FF6F61", "#FFD36E", "#FFF5D6"}, {"#6FD6FF", "#FFB5E8", "#FFFFFF"}, {"#B8F36B", "#FFF07A", "#FFFFFF"}},
          84},
@@ -179,6 +179,7 @@ AudioClip LandingClip(const CandyLook& look) {
     return clip;
 }
 
+// Candies come in piles of 35: a few hundred triangles each keeps a full bottle cheap.
 GameObject* BuildCandy(const CandyLook& look, Transform* parent) {
     GameObject* root = GameObject::Create(look.id, parent);
     root->transform()->SetLocalScale(Vector3(kCandyScale));

@@ -51,7 +51,10 @@ eng::GameObject* LookAlike(const eng::GameObject* original, eng::Transform* pare
         to->mesh = from->mesh;
         to->materials = from->materials;
         to->sortingOrder = from->sortingOrder;
-        to->SetPropertyBlock(const_cast<eng::MeshRenderer*>(from)->GetPropertyBlock());
+        // A copy first: the values live in the renderer's block pool, which creating the new
+        // renderer's block may move.
+        const eng::PropertySet values = const_cast<eng::MeshRenderer*>(from)->GetPropertyBlock();
+        to->SetPropertyBlock(values);
     }
     return copy;
 }
