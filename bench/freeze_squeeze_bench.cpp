@@ -1,26 +1,25 @@
 // The freeze and squeeze stages' frames on offscreen GL (llvmpipe) at 540×960, finished on
-// the device, against a full-screen quad measured in the same run and context: the freezer
-// holding (clock, mist), the nitrogen set with the finger up and spraying (the difference
-// is the frost painting), and the in-scene squeeze with candies on the rope. Each also
-// reports the heap allocations of its steady frames ("allocs").
+// the device, in the context BM_GlFullScreenQuad (the budget's unit) measures in the same
+// run: the freezer holding (clock, mist), the nitrogen set with the finger up and spraying
+// (the difference is the frost painting), and the in-scene squeeze with candies on the
+// rope. Each also reports the heap allocations of its steady frames ("allocs").
 #include <benchmark/benchmark.h>
 
 #include <memory>
 
-#include "content/bottles/bottle_templates.h"
+#include "bench/bench_gl.h"
 #include "content/candies/candy_templates.h"
 #include "content/freeze_set.h"
 #include "content/squeeze_set.h"
 #include "engine/audio/audio.h"
 #include "engine/core/core.h"
 #include "engine/physics/physics.h"
-#include "engine/platform/sdl/sdl_window.h"
 #include "engine/prefs/prefs.h"
 #include "engine/render/render.h"
 #include "engine/render/scene/scene_render.h"
 #include "engine/ui/screen.h"
-#include "game/flow.h"
 #include "engine/particles/particles.h"
+#include "game/flow.h"
 #include "game/stages/freeze/freeze.h"
 #include "game/stages/freeze/ice_painter.h"
 #include "game/stages/squeeze/squeeze.h"
@@ -34,56 +33,8 @@ using namespace eng;
 using namespace Tessary::HyperCasual;
 using namespace Tessary::HyperCasual::Glacimel;
 
-constexpr int kWidth = 540;
-constexpr int kHeight = 960;
-
-struct GlContext {
-    std::unique_ptr<SdlWindow> window;
-    std::unique_ptr<Renderer> renderer;
-};
-
-GlContext* Context() {
-    static GlContext* ctx = [] {
-        auto* c = new GlContext();
-        std::string error;
-        c->window = SdlWindow::Create(WindowDesc{.width = kWidth, .height = kHeight, .offscreen = true}, &error);
-        if (!c->window) return c;
-        auto device = CreateGlRenderDevice(SdlWindow::GlLoader(), &error);
-        if (!device) {
-            c->window.reset();
-            return c;
-        }
-        c->renderer = std::make_unique<Renderer>(std::move(device));
-        c->renderer->LoadShaderDirectory(GLACIMEL_ASSETS_DIR "/shaders");
-        c->renderer->WarmUpShaders();
-        return c;
-    }();
-    return ctx;
-}
-
-void BM_FreezeQuadBaseline(benchmark::State& state) {
-    GlContext* gl = Context();
-    if (!gl->renderer) return state.SkipWithError("no offscreen GL");
-    Renderer& r = *gl->renderer;
-    MeshData q;
-    q.positions = {{-6, -6, 0}, {-6, 8, 0}, {6, 8, 0}, {6, -6, 0}};
-    q.normals.assign(4, Vector3(0, 0, -1));
-    q.submeshes = {{0, 1, 2, 0, 2, 3}};
-    MeshHandle quad = r.CreateMesh(q);
-    MaterialHandle mat = r.CreateMaterial(r.FindShader(kShaderUnlit));
-    Camera cam;
-    cam.position = {0.0f, 1.0f, -6.0f};
-    for (auto _ : state) {
-        r.BeginFrame(kWidth, kHeight, 0.0f);
-        r.AddCamera(cam);
-        r.Submit(DrawItem{.mesh = quad, .material = mat});
-        r.EndFrame();
-        r.device().Finish();
-    }
-    r.DestroyMesh(quad);
-    r.DestroyMaterial(mat);
-}
-BENCHMARK(BM_FreezeQuadBaseline)->Unit(benchmark::kMillisecond);
+using bench::kHeight;
+using bench::kWidth;
 
 // The world of one stage: the freeze set on a sequencer object (with its stand-in bottle),
 // the squeeze set, a main camera following the live virtual camera, and the scripted finger.
@@ -139,7 +90,7 @@ void RunFrames(benchmark::State& state, Renderer& r) {
 // The freezer: the bottle in the cabinet, the finger holding, the clock filling (the
 // stage is slowed so it never completes during the run).
 void BM_FreezerFrame(benchmark::State& state) {
-    GlContext* gl = Context();
+    bench::GlContext* gl = bench::Gl();
     if (!gl->renderer) return state.SkipWithError("no offscreen GL");
     StageWorld w(*gl->renderer);
     w.freeze->_freezeTime = 1e6f;
@@ -156,7 +107,7 @@ BENCHMARK(BM_FreezerFrame)->Unit(benchmark::kMillisecond);
 // 2 spraying with the spray's particles switched off (1 − 2: the particles; 2 − 0: the
 // ray cast and the frost painting).
 void BM_NitrogenFrame(benchmark::State& state) {
-    GlContext* gl = Context();
+    bench::GlContext* gl = bench::Gl();
     if (!gl->renderer) return state.SkipWithError("no offscreen GL");
     StageWorld w(*gl->renderer);
     w.freeze->_freezeTime = 1e6f;
@@ -181,7 +132,7 @@ BENCHMARK(BM_NitrogenFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecon
 // The in-scene squeeze half-way: the rope out of the mouth with candies on it, held there
 // (the ending's ForceUpdate before each frame; the frame drains a little and re-poses).
 void BM_SqueezeFrame(benchmark::State& state) {
-    GlContext* gl = Context();
+    bench::GlContext* gl = bench::Gl();
     if (!gl->renderer) return state.SkipWithError("no offscreen GL");
     StageWorld w(*gl->renderer);
     Engine::Step();

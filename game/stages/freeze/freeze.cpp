@@ -128,6 +128,8 @@ void Freeze::Show(BottleItem* bottle, const StencilData* stencilData) {
         bottle = _standInBottle->GetComponent<BottleItem>();
     }
     _bottle = bottle;
+    // A turntable left on the bottle (the stencil stage's) goes when this stage ends.
+    if (eng::Transform* b = BottleTransform()) _rotator = b->gameObject()->GetComponent<tempRotate>();
     _shown = true;
     _finished = false;
     _turningBack = false;
