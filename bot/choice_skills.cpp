@@ -18,12 +18,21 @@ namespace {
 bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 bool Has(std::string_view s, std::string_view part) { return s.find(part) != std::string_view::npos; }
 
-// The reachable card of this id prefix nearest to the middle of the screen.
-const Target* MiddleCard(const ScreenView& screen, std::string_view prefix) {
+// Whether a card shows its lock or video badge.
+bool Badged(const Target& t) {
+    if (!t.object) return false;
+    for (const char* badge : {"Lock", "Video"})
+        if (eng::Transform* b = t.object->transform()->Find(badge); b && b->gameObject()->activeSelf()) return true;
+    return false;
+}
+
+// The reachable card of this id prefix without a badge nearest to the middle of the
+// screen; `except` names a card not to take.
+const Target* MiddleCard(const ScreenView& screen, std::string_view prefix, std::string_view except = {}) {
     const float middle = static_cast<float>(eng::Screen::width()) * 0.5f;
     const Target* best = nullptr;
     for (const Target& t : screen.targets()) {
-        if (!t.reachable || !StartsWith(t.name, prefix)) continue;
+        if (!t.reachable || !StartsWith(t.name, prefix) || t.name == except || Badged(t)) continue;
         if (!best || std::fabs(t.point.x - middle) < std::fabs(best->point.x - middle)) best = &t;
     }
     return best;
@@ -36,6 +45,19 @@ const Target* OnScreen(const ScreenView& screen, std::string_view name, std::str
     return nullptr;
 }
 
+// Any reachable card of this id prefix on that screen.
+const Target* AnyCard(const ScreenView& screen, std::string_view prefix, std::string_view screenName) {
+    for (const Target& t : screen.targets())
+        if (t.reachable && StartsWith(t.name, prefix) && Has(t.path, screenName)) return &t;
+    return nullptr;
+}
+
+// Slides a choice list by about one card: direction −1 shows later cards, +1 earlier ones.
+void SlideList(Gestures& gestures, const Target& card, float direction, std::string_view list) {
+    gestures.Drag(card.point, card.point + eng::Vector2(140.0f * direction, 0.0f), 12);
+    gestures.Describe("slide the " + std::string(list) + " list");
+}
+
 void TapTarget(Gestures& gestures, const Target& t) {
     gestures.Tap(t.point);
     gestures.Describe("tap " + t.path);
@@ -46,7 +68,7 @@ public:
     std::string_view Name() const override { return "bottle"; }
     bool Act(const ScreenView& screen, Gestures& gestures) override {
         if (!screen.HasRoot("GameManager")) return false;
-        if (const Target* ok = OnScreen(screen, "OK", "BottleScreen")) {
+        if (const Target* ok = OnScreen(screen, "Confirm", "BottleScreen")) {
             TapTarget(gestures, *ok);
             return true;
         }
@@ -76,7 +98,7 @@ class SyrupSkill final : public StageSkill {
 public:
     std::string_view Name() const override { return "syrup"; }
     bool Act(const ScreenView& screen, Gestures& gestures) override {
-        if (!screen.HasRoot("GameManager") || !AnyCard(screen)) {
+        if (!screen.HasRoot("GameManager") || !AnyCard(screen, "syrup.", "SyrupScreen")) {
             active_ = false;
             return false;
         }
@@ -97,24 +119,16 @@ public:
             return Pour(gestures, share, "syrup " + std::to_string(next_));
         }
         // Not in sight: slide the list one card, left first, then back.
-        const Target* any = AnyCard(screen);
-        const float dx = slides_ < 6 ? -140.0f : 140.0f;
         if (++slides_ > 12) {
             ++next_; // not on the list: pour what is chosen
             slides_ = 0;
             return true;
         }
-        gestures.Drag(any->point, any->point + eng::Vector2(dx, 0.0f), 12);
-        gestures.Describe("slide the syrup list");
+        SlideList(gestures, *AnyCard(screen, "syrup.", "SyrupScreen"), slides_ <= 6 ? -1.0f : 1.0f, "syrup");
         return true;
     }
 
 private:
-    static const Target* AnyCard(const ScreenView& screen) {
-        for (const Target& t : screen.targets())
-            if (t.reachable && StartsWith(t.name, "syrup.") && Has(t.path, "SyrupScreen")) return &t;
-        return nullptr;
-    }
     static const Target* CardOf(const ScreenView& screen, eng::Color want) {
         for (const Target& t : screen.targets()) {
             eng::Color c;
@@ -149,7 +163,46 @@ private:
     std::vector<eng::Color> order_;
 };
 
+// Stencils: previews the first picture free to take (not the clear one), then OK once it
+// shows; with no such picture in sight, OK keeps the bottle plain.
+class StencilSkill final : public StageSkill {
+public:
+    std::string_view Name() const override { return "stencil"; }
+    bool Act(const ScreenView& screen, Gestures& gestures) override {
+        const Target* any = AnyCard(screen, "stencil.", "StencilScreen");
+        if (!screen.HasRoot("GameManager") || !any) {
+            chosen_ = false;
+            slides_ = 0;
+            return false;
+        }
+        if (!chosen_) {
+            if (const Target* card = MiddleCard(screen, "stencil.", "stencil.clear")) {
+                TapTarget(gestures, *card);
+                chosen_ = true;
+                return true;
+            }
+            if (slides_ < 6) {
+                ++slides_;
+                SlideList(gestures, *any, -1.0f, "stencil");
+                return true;
+            }
+        }
+        if (const Target* ok = OnScreen(screen, "Confirm", "StencilScreen")) {
+            TapTarget(gestures, *ok);
+            chosen_ = true;
+            return true;
+        }
+        return true; // the panel is still sliding in
+    }
+
+private:
+    bool chosen_ = false;
+    int slides_ = 0;
+};
+
 } // namespace
+
+std::unique_ptr<StageSkill> MakeStencilSkill() { return std::make_unique<StencilSkill>(); }
 
 std::unique_ptr<StageSkill> MakeSyrupSkill() { return std::make_unique<SyrupSkill>(); }
 

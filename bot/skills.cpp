@@ -30,6 +30,7 @@ std::vector<std::unique_ptr<StageSkill>> DefaultSkills() {
     skills.push_back(MakeBottleSkill());
     AddPhysicsSkills(skills);
     skills.push_back(MakeSyrupSkill());
+    skills.push_back(MakeStencilSkill());
     // Before the squeeze's hold: in the ending its press area still shows, but pulls count.
     skills.push_back(MakeEndingSkill());
     AddMakingSkills(skills);

@@ -133,7 +133,7 @@ void BuildGameplay(Scene) {
     Stages::BuildCandyStage(root, canvas->transform());
     Stages::BuildSyrupStage(root, canvas->transform());
     Stages::BuildShakeStage(root, canvas->transform());
-    root->AddComponent<StandInStencil>()->card = cards[4];
+    Stages::BuildStencilStage(root, canvas->transform());
     BuildFreezeSet(root);
     BuildSqueezeSet(root->transform());
 

@@ -15,6 +15,10 @@
 @property _stencil texture clear
 // The v range of the glass the stencil picture covers (the body, like the overlay).
 @property _StencilBand vector 0 1 0 0
+// 1 once there is frost to draw (sprayed, or frozen past a trace) / a stencil on the
+// glass: until then the glass skips those texture reads.
+@property _FrostOn float 0
+@property _StencilOn float 0
 @property _NoiseTex texture noise
 @vertex
 out vec3 v_worldPos;
@@ -40,6 +44,8 @@ uniform sampler2D _FreezeMask;
 uniform sampler2D _stencil;
 uniform vec4 _StencilBand;
 uniform sampler2D _NoiseTex;
+uniform float _FrostOn;
+uniform float _StencilOn;
 void main() {
     vec3 n = normalize(v_normal);
     vec3 v = normalize(_WorldSpaceCameraPos.xyz - v_worldPos);
@@ -58,16 +64,20 @@ void main() {
     col.rgb = mix(col.rgb, vec3(1.0), specular);
     col.a = max(col.a, specular * 0.85);
     // Frost: a speckled white layer; the mask says where it was sprayed.
-    float mask = texture(_FreezeMask, v_uv).r;
-    float frost = clamp(max(mask, _freezeAmount), 0.0, 1.0);
-    float speckle = texture(_NoiseTex, v_uv * vec2(3.0, 6.0)).r;
-    float cover = smoothstep(0.05, 0.6, frost * (0.6 + 0.8 * speckle));
-    col.rgb = mix(col.rgb, _FrostColor.rgb, cover);
-    col.a = mix(col.a, 0.9, cover);
-    float sv = (v_uv.y - _StencilBand.x) / max(_StencilBand.y - _StencilBand.x, 1e-4);
-    vec4 st = texture(_stencil, vec2(v_uv.x, clamp(sv, 0.0, 1.0)));
-    st *= step(0.0, sv) * step(sv, 1.0);
-    col.rgb = mix(col.rgb, st.rgb, st.a);
-    col.a = max(col.a, st.a);
+    if (_FrostOn > 0.5) {
+        float mask = texture(_FreezeMask, v_uv).r;
+        float frost = clamp(max(mask, _freezeAmount), 0.0, 1.0);
+        float speckle = texture(_NoiseTex, v_uv * vec2(3.0, 6.0)).r;
+        float cover = smoothstep(0.05, 0.6, frost * (0.6 + 0.8 * speckle));
+        col.rgb = mix(col.rgb, _FrostColor.rgb, cover);
+        col.a = mix(col.a, 0.9, cover);
+    }
+    if (_StencilOn > 0.5) {
+        float sv = (v_uv.y - _StencilBand.x) / max(_StencilBand.y - _StencilBand.x, 1e-4);
+        vec4 st = texture(_stencil, vec2(v_uv.x, clamp(sv, 0.0, 1.0)));
+        st *= step(0.0, sv) * step(sv, 1.0);
+        col.rgb = mix(col.rgb, st.rgb, st.a);
+        col.a = max(col.a, st.a);
+    }
     fragColor = col;
 }

@@ -116,7 +116,8 @@ ChoicePanelParts MakeChoicePanel(const std::string& name, Transform* canvas, boo
     parts.snap->snapInV = false;
 
     if (withOk) {
-        parts.ok = Kit::MakeButton("OK", screen, "OK", {1.0f, 0.0f}, {-250.0f, kStripY + kStripHeight * 0.5f + 130.0f},
+        // Named apart from the popups' "OK": this one confirms a choice, after it is made.
+        parts.ok = Kit::MakeButton("Confirm", screen, "OK", {1.0f, 0.0f}, {-250.0f, kStripY + kStripHeight * 0.5f + 130.0f},
                                    {360.0f, 160.0f}, Kit::Palette::Primary, 64.0f);
         parts.ok->gameObject()->SetActive(false);
     }

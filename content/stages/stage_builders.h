@@ -7,6 +7,7 @@
 namespace Tessary::HyperCasual::Glacimel {
 class BottleSelect;
 class SyrupDrop;
+class StencilSelect;
 }
 
 namespace Tessary::Content::Stages {
@@ -22,5 +23,10 @@ HyperCasual::Glacimel::BottleSelect* BuildBottleStage(eng::GameObject* root, eng
 // The syrup stage on root: its list panel under canvas, the pouring bottle above the
 // bottle's place, the stream and the trigger at the mouth.
 HyperCasual::Glacimel::SyrupDrop* BuildSyrupStage(eng::GameObject* root, eng::Transform* canvas);
+
+// The stencil stage on root: its list panel (with OK) under canvas.
+HyperCasual::Glacimel::StencilSelect* BuildStencilStage(eng::GameObject* root, eng::Transform* canvas);
+// Draws the stencil pictures and registers them by texture name (once per renderer).
+void RegisterStencilArt();
 
 } // namespace Tessary::Content::Stages

@@ -16,6 +16,8 @@ using eng::Vector4;
 namespace {
 
 constexpr float kInitialFreeze = 0.018f;
+// Below this freeze level the glass shows no frost (the frost layer starts at 0.05).
+constexpr float kVisibleFreeze = 0.03f;
 
 // Row where the band of a level starts: h × value rounded to nearest, halves to even.
 int BandStartRow(float value, int rows) {
@@ -177,6 +179,7 @@ void BottleItem::SetPull(float value) {
 void BottleItem::SetFreezeLevel(float value) {
     if (_isBonus() || !_bottle) return;
     _bottleValues.SetFloat(Key_FreezeAmount, value);
+    if (value > kVisibleFreeze) _bottleValues.SetFloat(Key_FrostOn, 1.0f);
     _updateBottle = true;
 }
 
@@ -189,6 +192,8 @@ void BottleItem::FreezePaint() {
     _glassItem.world = _bottle->transform()->localToWorldMatrix();
     _glassItem.material = _bottleFreezeMaterial;
     r->ExecuteCommandBuffer(_commandbfr);
+    _bottleValues.SetFloat(Key_FrostOn, 1.0f);
+    _updateBottle = true;
 }
 
 void BottleItem::SetBottleShape(float value) {
@@ -235,6 +240,7 @@ void BottleItem::SetStencilAlpha(float v) {
 void BottleItem::SetBottleStencil(eng::TextureHandle texture) {
     if (!texture || !_bottle) return;
     _bottleValues.SetTexture(Key_Stencil, texture);
+    _bottleValues.SetFloat(Key_StencilOn, 1.0f);
     _updateBottle = true;
 }
 

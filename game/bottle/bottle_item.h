@@ -55,6 +55,10 @@ public:
     static inline const int Key_Alpha = eng::PropertyToID("_alpha");
     // The liquid material's colour texture (one colour per row).
     static inline const int Key_MainTex = eng::PropertyToID("_MainTex");
+    // The glass draws frost / the stencil only once there is some (its texture reads are
+    // skipped until then).
+    static inline const int Key_FrostOn = eng::PropertyToID("_FrostOn");
+    static inline const int Key_StencilOn = eng::PropertyToID("_StencilOn");
 
     // ---- Authored with the template ------------------------------------------------
     eng::Ref<eng::GameObject> _cap;                 // its animator has the trigger "Open"

@@ -231,10 +231,14 @@ namespace {
 // tear-down destroys its props.
 class DestroysOnTearDown : public Behaviour {
 public:
-    Object* other = nullptr;
+    // Held as a Ref, as game code must: a raw pointer to an object the test already freed
+    // would be the test's own use after free, not the engine's.
+    Ref<GameObject> other;
 
 protected:
-    void OnDestroy() override { Object::Destroy(other); }
+    void OnDestroy() override {
+        if (other) Object::Destroy(other.get());
+    }
 };
 
 // Creates objects in its next Update: after the frame's unload freed memory and before

@@ -1,6 +1,6 @@
 // A bottle template drawn through the real GL renderer: frost is painted into the
 // bottle's own mask exactly where the brush touched the glass and builds up over repeated
-// paints; bands and the stencil show on the glass. With GLACIMEL_RENDER_DUMP=<folder>
+// paints; the bands show through the glass in pouring order. With GLACIMEL_RENDER_DUMP=<folder>
 // the pictures are written there.
 #include <gtest/gtest.h>
 
@@ -99,7 +99,7 @@ TEST_F(BottleRender, FrostIsPaintedOnlyWhereTheBrushTouchedAndBuildsUp) {
     EXPECT_GE(widened, painted);
 }
 
-TEST_F(BottleRender, BandsAndTheFinalStencilShowOnTheGlass) {
+TEST_F(BottleRender, BandsShowThroughTheGlassInPouringOrder) {
     eng::GameObject* cam = eng::GameObject::Create("Camera");
     auto* camera = cam->AddComponent<eng::SceneCamera>();
     camera->settings.clearColor = Color(0.5f, 0.5f, 0.5f, 1.0f);

@@ -1,7 +1,7 @@
 // The authored gameplay scene in the whole game: the first level of an installation
-// played through its stage cards by tapping, its syrup, freezer and squeeze by holding and
-// its shake by swiping, as a player would (level 1 has one bottle to offer and no candies,
-// so the bottle and candy stages finish by themselves).
+// played through as a player would: its stencil by tapping, its syrup, freezer and squeeze
+// by holding and its shake by swiping (level 1 has one bottle to offer and no candies, so
+// the bottle and candy stages finish by themselves).
 #include <string>
 #include <vector>
 
@@ -63,9 +63,11 @@ TEST_F(SequencerScene, TheFirstLevelPlaysThroughItsCardsAndTheSqueezeToTheResult
         eng::Engine::RunFrames(11);
     }
     ASSERT_TRUE(eng::Engine::RunUntil([gm] { return gm->running() != Glacimel::GameManager::Stage::Shake; }, 120)) << "mixed";
-    ASSERT_TRUE(eng::Engine::RunUntil([&] { return ShowingCard() == "StencilStageCard"; }, 120));
-    ASSERT_TRUE(Tap("Tap", 40));
     EXPECT_EQ(ShowingCard(), "");
+    // The stencil stage: its OK once the panel is in.
+    ASSERT_TRUE(eng::Engine::RunUntil([gm] { return gm->running() == Glacimel::GameManager::Stage::Stencil; }, 120));
+    eng::Engine::RunFrames(40);
+    ASSERT_TRUE(Tap("Confirm", 80));
     // The freezer: the bottle goes in, then holding the screen fills the clock.
     ASSERT_TRUE(eng::Engine::RunUntil([this] { return Showing("FreezeArea"); }, 240));
     input.Down({270.0f, 480.0f});

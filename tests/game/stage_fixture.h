@@ -4,6 +4,10 @@
 // the ads facade (recording SDK), an event system and scripted input complete it.
 #pragma once
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "content/stages/stage_builders.h"
@@ -14,8 +18,11 @@
 #include "game/stages/syrup/syrup_bottle.h"
 #include "game/stages/syrup/syrup_drop.h"
 #include "game/stages/syrup/syrup_ui_item.h"
+#include "game/stages/stencil/stencil_select.h"
+#include "game/stages/stencil/stencil_ui_item.h"
 #include "tests/game/bottle_fixture.h"
 #include "tests/game/sequencer_fixture.h"
+#include "template/data/content_table.h"
 #include "template/save/save_data.h"
 
 namespace stage_testing {
@@ -27,6 +34,11 @@ using Glacimel::GameManager;
 
 class StageWorld : public bottle_testing::BottleWorld {
 protected:
+    void TearDown() override {
+        BottleWorld::TearDown();
+        Tessary::HyperCasual::Template::ContentPaths::Reset();
+        if (!tables_.empty()) std::filesystem::remove_all(tables_);
+    }
     void SetUp() override {
         BottleWorld::SetUp();
         eng::Screen::SetSize(540, 960);
@@ -37,6 +49,17 @@ protected:
 
     static void SetLevel(int level) { eng::PlayerPrefs::SetInt("GameData::Level", level); }
     static void Own(const std::string& id) { Items::AddItems(id, 1, "General"); }
+
+    // The shipped tables with one table file replaced (before Build).
+    void UseTable(const std::string& file, const std::string& json) {
+        namespace fs = std::filesystem;
+        tables_ = fs::temp_directory_path() / ("glacimel-tables-" + std::to_string(::getpid()));
+        fs::create_directories(tables_);
+        for (const auto& f : fs::directory_iterator(GLACIMEL_ASSETS_DIR "/data"))
+            fs::copy_file(f.path(), tables_ / f.path().filename(), fs::copy_options::overwrite_existing);
+        std::ofstream(tables_ / file) << json;
+        Tessary::HyperCasual::Template::ContentPaths::SetRoot(tables_);
+    }
 
     // Builds the world; the stages are the real ones (see the header comment).
     void Build() {
@@ -73,7 +96,7 @@ protected:
             candies = Fake<sequencer_testing::FakeCandies>("Candies");
             syrup = Tessary::Content::Stages::BuildSyrupStage(root, canvas->transform());
             shake = Fake<sequencer_testing::FakeShake>("Shake");
-            stencilFake = Fake<sequencer_testing::FakeStencil>("Stencil");
+            stencil = Tessary::Content::Stages::BuildStencilStage(root, canvas->transform());
             freeze = Fake<sequencer_testing::FakeFreeze>("Freeze");
             squeeze = eng::GameObject::Create("Squeeze")->AddComponent<sequencer_testing::FakeSqueeze>();
             squeeze->log = &stages;
@@ -91,6 +114,31 @@ protected:
         return s;
     }
 
+    // Through the bottle stage (classic1 chosen) and the candy stage's report.
+    void ToSyrupStage() {
+        Own("bottles.classic1");
+        Own("bottles.round");
+        Own("syrup.strawberry");
+        Own("syrup.blueberry");
+        Build();
+        gm->StartGame();
+        bottle->Select("bottles.classic1");
+        bottle->InvokeNext();
+        eng::Engine::RunFrames(60);
+        ASSERT_EQ(gm->running(), GameManager::Stage::Candies);
+        gm->FinishedCandies(true);
+        ASSERT_EQ(gm->running(), GameManager::Stage::Syrup);
+        eng::Engine::RunFrames(2); // the panel is put in place
+    }
+    // On through the syrup and (fake) shake stages' reports to the stencil stage.
+    void ToStencilStage() {
+        ToSyrupStage();
+        gm->FinishedSyrup();
+        eng::Engine::RunFrames(40);
+        gm->FinishedShake();
+        eng::Engine::RunFrames(2);
+    }
+
     // Taps the centre of a rectangle on screen and runs the frames after.
     void TapOn(eng::Transform* t, int framesAfter = 3) {
         input.Tap(eng::ui::RectTransform::Of(t)->worldRect().center());
@@ -103,6 +151,7 @@ protected:
         return out;
     }
 
+    std::filesystem::path tables_;
     eng::ScriptedInputSource input;
     sequencer_testing::StageLog stages;
     Glacimel::Flow* flow = nullptr;
@@ -115,7 +164,7 @@ protected:
     sequencer_testing::FakeCandies* candies = nullptr;
     Glacimel::SyrupDrop* syrup = nullptr;
     sequencer_testing::FakeShake* shake = nullptr;
-    sequencer_testing::FakeStencil* stencilFake = nullptr;
+    Glacimel::StencilSelect* stencil = nullptr;
     sequencer_testing::FakeFreeze* freeze = nullptr;
     sequencer_testing::FakeSqueeze* squeeze = nullptr;
     GameManager* gm = nullptr;

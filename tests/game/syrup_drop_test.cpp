@@ -4,58 +4,21 @@
 // fill with one syrup and an empty table.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-
-#include "template/data/content_table.h"
 #include "tests/game/stage_fixture.h"
 
 namespace stage_testing {
 
 namespace {
 
-namespace fs = std::filesystem;
 using Glacimel::SyrupDrop;
 
 class SyrupStageTest : public StageWorld {
 protected:
-    void TearDown() override {
-        StageWorld::TearDown();
-        Template::ContentPaths::Reset();
-        if (!tables_.empty()) fs::remove_all(tables_);
-    }
-
-    // The shipped tables with the syrup table replaced.
-    void UseSyrupTable(const std::string& json) {
-        tables_ = fs::temp_directory_path() / ("glacimel-syrup-" + std::to_string(::getpid()));
-        fs::create_directories(tables_);
-        for (const auto& f : fs::directory_iterator(GLACIMEL_ASSETS_DIR "/data"))
-            fs::copy_file(f.path(), tables_ / f.path().filename(), fs::copy_options::overwrite_existing);
-        std::ofstream(tables_ / "syrup.json") << json;
-        Template::ContentPaths::SetRoot(tables_);
-    }
-
-    // Through the bottle and (fake) candy stages to the syrup stage.
-    void ToSyrup() {
-        Own("bottles.classic1");
-        Own("bottles.round");
-        Own("syrup.strawberry");
-        Own("syrup.blueberry");
-        Build();
-        gm->StartGame();
-        bottle->Select("bottles.classic1");
-        bottle->InvokeNext();
-        eng::Engine::RunFrames(60);
-        ASSERT_EQ(gm->running(), GameManager::Stage::Candies);
-        gm->FinishedCandies(true);
-        ASSERT_EQ(gm->running(), GameManager::Stage::Syrup);
-        eng::Engine::RunFrames(2); // the panel is put in place
-    }
+    void ToSyrup() { ToSyrupStage(); }
     BottleItem* Bottle() const { return bottle->GetSelected(); }
     // A point over the 3D scene, away from every interface element.
     static eng::Vector2 Scene() { return {150.0f, 560.0f}; }
 
-    fs::path tables_;
 };
 
 TEST_F(SyrupStageTest, ShowListsEverySyrupWithTheLockedOnesLastAndChoosesOne) {
@@ -178,7 +141,7 @@ TEST_F(SyrupStageTest, APressOverTheListStartsNoPour) {
 }
 
 TEST_F(SyrupStageTest, WithOneSyrupHalfAsManyParticlesFillTheBottleEveryTime) {
-    UseSyrupTable(R"([{"Id": "syrup.strawberry", "Color": "#FF4D6D"}])");
+    UseTable("syrup.json", R"([{"Id": "syrup.strawberry", "Color": "#FF4D6D"}])");
     ToSyrup();
     EXPECT_EQ(syrup->Full(), 500);
     // Shown again (a level started over), it is halved from the authored value again.
@@ -187,7 +150,7 @@ TEST_F(SyrupStageTest, WithOneSyrupHalfAsManyParticlesFillTheBottleEveryTime) {
 }
 
 TEST_F(SyrupStageTest, AnEmptySyrupTableIsAnErrorAndThePourIsPassedOver) {
-    UseSyrupTable("[]");
+    UseTable("syrup.json", "[]");
     ToSyrup();
     EXPECT_TRUE(Logged("syrup table is empty"));
     eng::Engine::RunFrames(2);

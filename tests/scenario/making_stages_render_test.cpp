@@ -14,6 +14,7 @@
 #include "game/game_manager.h"
 #include "game/stages/bottle/bottle_select.h"
 #include "game/stages/bottle/bottle_ui_item.h"
+#include "game/stages/stencil/stencil_select.h"
 #include "game/stages/syrup/syrup_drop.h"
 #include "support/shell_world.h"
 
@@ -23,6 +24,7 @@ namespace {
 
 using Tessary::HyperCasual::Glacimel::BottleSelect;
 using Tessary::HyperCasual::Glacimel::GameManager;
+using Tessary::HyperCasual::Glacimel::StencilSelect;
 using Tessary::HyperCasual::Glacimel::SyrupDrop;
 
 class MakingStagesRender : public ShellWorld {
@@ -134,4 +136,33 @@ TEST_F(MakingStagesRender, PouringAndTwoSyrupsInBands) {
     input.Up(scene);
     eng::Engine::RunFrames(50);
     Shot("syrup_two_bands");
+}
+
+TEST_F(MakingStagesRender, TheStencilPreviewAndTheFinalStencilOnTheGlass) {
+    eng::PlayerPrefs::SetInt("Items::Owns::stencil.star", 1);
+    BottleSelect* bottle = ToBottleStage();
+    ASSERT_NE(bottle, nullptr);
+    SyrupDrop* syrup = ToSyrupStage(bottle);
+    ASSERT_NE(syrup, nullptr);
+    syrup->Select("syrup.mint");
+    input.Down({130.0f, 520.0f});
+    ASSERT_TRUE(eng::Engine::RunUntil([this] { return Sequencer()->running() != GameManager::Stage::Syrup; }, 1500));
+    input.Up({130.0f, 520.0f});
+    ASSERT_TRUE(eng::Engine::RunUntil([this] { return Sequencer()->running() == GameManager::Stage::Shake; }, 600));
+    eng::Engine::RunFrames(40);
+    Sequencer()->FinishedShake(); // whatever shakes it, the stencil stage follows
+    ASSERT_TRUE(eng::Engine::RunUntil([this] { return Sequencer()->running() == GameManager::Stage::Stencil; }, 600));
+    auto* stencil = eng::FindObjectOfType<StencilSelect>();
+    ASSERT_NE(stencil, nullptr);
+    eng::Engine::RunFrames(60); // the camera moves to the freeze view, the panel slides in
+    stencil->Select("stencil.star");
+    eng::Engine::RunFrames(40);
+    Shot("stencil_preview");
+    TapAt(stencil->_okButton->transform(), 2);
+    ASSERT_TRUE(eng::Engine::RunUntil([this] { return Sequencer()->running() != GameManager::Stage::Stencil; }, 600));
+    // The next stage may still be a title card: put it away to see the bottle.
+    for (auto* b : eng::FindObjectsOfType<eng::ui::Button>())
+        if (b->gameObject()->name() == "Tap") b->transform()->parent()->gameObject()->SetActive(false);
+    eng::Engine::RunFrames(10);
+    Shot("stencil_final");
 }

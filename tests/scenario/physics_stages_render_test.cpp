@@ -38,7 +38,7 @@ protected:
         auto* bottles = eng::FindObjectOfType<BottleSelect>();
         if (!bottles || bottles->Entries().empty()) return nullptr;
         TapAt(bottles->Entries()[0]->transform(), 30);
-        EXPECT_TRUE(Tap("OK", 10));
+        EXPECT_TRUE(Tap("Confirm", 10));
         EXPECT_TRUE(RunTo(GameManager::Stage::Candies));
         Engine::RunFrames(60); // the panel slides in
         return eng::FindObjectOfType<CandySelect>();
