@@ -20,7 +20,7 @@ namespace mg = eng::meshgen;
 
 enum class Roof { Flat, Round, Double, Dome };
 
-struct ShapeSpec {
+struct TruckShapeDims {
     const char* id;
     float length;
     float height;   // of the body box
@@ -28,7 +28,7 @@ struct ShapeSpec {
     Roof roof;
 };
 
-const ShapeSpec kShapes[] = {
+const TruckShapeDims kShapes[] = {
     {"truck.shape.small", 3.5f, 1.85f, 0.22f, Roof::Flat},
     {"truck.shape.long", 4.4f, 1.85f, 0.22f, Roof::Flat},
     {"truck.shape.van", 3.7f, 2.05f, 0.5f, Roof::Round},
@@ -60,17 +60,17 @@ std::string Suffix(const std::string& id) {
 }
 
 // Where the serving window sits along the body, and how wide it is.
-float WindowX(const ShapeSpec& s) { return s.length * 0.08f; }
-float WindowWidth(const ShapeSpec& s) { return std::min(1.6f, s.length * 0.4f); }
+float WindowX(const TruckShapeDims& s) { return s.length * 0.08f; }
+float WindowWidth(const TruckShapeDims& s) { return std::min(1.6f, s.length * 0.4f); }
 float WindowBottom() { return kBottom + 0.72f; }
 constexpr float kWindowHeight = 0.72f;
 
-float RoofHeight(const ShapeSpec& s) {
+float RoofHeight(const TruckShapeDims& s) {
     const float top = kBottom + s.height;
     return s.roof == Roof::Dome ? top + 0.62f : top;
 }
 
-MeshData PaintedShell(const ShapeSpec& s) {
+MeshData PaintedShell(const TruckShapeDims& s) {
     Assembly a;
     const float top = kBottom + s.height;
     a.Add(mg::RoundedBox({s.length, s.height, kWidth}, s.corner, 3), TRS({0.0f, kBottom + s.height * 0.5f, 0.0f}), Color::White());
@@ -79,7 +79,7 @@ MeshData PaintedShell(const ShapeSpec& s) {
     return a.Build();
 }
 
-MeshData AwningTint(const ShapeSpec& s, bool white) {
+MeshData AwningTint(const TruckShapeDims& s, bool white) {
     // Stripes across the awning: even ones tinted, odd ones white (the trim).
     Assembly a;
     const float w = WindowWidth(s) + 0.4f;
@@ -99,7 +99,7 @@ MeshData AwningTint(const ShapeSpec& s, bool white) {
     return a.Build();
 }
 
-MeshData Trim(const ShapeSpec& s) {
+MeshData Trim(const TruckShapeDims& s) {
     Assembly a;
     const float half = s.length * 0.5f, top = kBottom + s.height;
     const float zFront = -kWidth * 0.5f;
@@ -160,7 +160,7 @@ MeshData Trim(const ShapeSpec& s) {
     return a.Build();
 }
 
-MeshData Dome(const ShapeSpec& s) {
+MeshData Dome(const TruckShapeDims& s) {
     MeshData m = SphereCap(1.0f, 90.0f, 20, 6);
     mg::Transform(m, TRS({0.0f, kBottom + s.height - 0.08f, 0.0f}, {}, {s.length * 0.46f, 0.7f, kWidth * 0.46f}));
     return m;
@@ -274,7 +274,7 @@ TruckChoice StoredTruckChoice() {
 const std::vector<std::string>& TruckShapes() {
     static const std::vector<std::string> ids = [] {
         std::vector<std::string> v;
-        for (const ShapeSpec& s : kShapes) v.emplace_back(s.id);
+        for (const TruckShapeDims& s : kShapes) v.emplace_back(s.id);
         return v;
     }();
     return ids;
@@ -379,7 +379,7 @@ eng::GameObject* BuildFoodTruck(eng::Transform* parent, const TruckChoice& choic
     auto* rig = root->AddComponent<TruckRig>();
     MeshNode("Shadow", root->transform(), CachedMesh("shadow.blob", BlobShadowMesh), Soft("soft.shadow"), {0.0f, 0.02f, 0.0f}, {},
              {2.6f, 1.0f, 1.35f});
-    for (const ShapeSpec& s : kShapes) {
+    for (const TruckShapeDims& s : kShapes) {
         const std::string key = std::string("truck.") + s.id;
         eng::GameObject* shape = Node("Shape_" + Suffix(s.id), root->transform());
         rig->painted.push_back(MeshNode("Body", shape->transform(), CachedMesh(key + ".shell", [&s] { return PaintedShell(s); }),

@@ -44,30 +44,30 @@ Bounds Collider::bounds() const {
     return id ? s.backend->WorldBounds(id) : Bounds{};
 }
 
-void BoxCollider::Describe(ShapeSpec& spec) const {
-    spec.kind = ShapeSpec::Kind::Box;
-    spec.halfExtents = glm::abs(size) * 0.5f;
-    spec.center = center;
+void BoxCollider::Describe(ShapeDesc& shape) const {
+    shape.kind = ShapeDesc::Kind::Box;
+    shape.halfExtents = glm::abs(size) * 0.5f;
+    shape.center = center;
 }
 
-void SphereCollider::Describe(ShapeSpec& spec) const {
-    spec.kind = ShapeSpec::Kind::Sphere;
-    spec.radius = std::max(radius, 0.0f);
-    spec.center = center;
+void SphereCollider::Describe(ShapeDesc& shape) const {
+    shape.kind = ShapeDesc::Kind::Sphere;
+    shape.radius = std::max(radius, 0.0f);
+    shape.center = center;
 }
 
-void CapsuleCollider::Describe(ShapeSpec& spec) const {
-    spec.kind = ShapeSpec::Kind::Capsule;
-    spec.radius = std::max(radius, 0.0f);
-    spec.height = std::max(height - 2.0f * spec.radius, 0.0f);
-    spec.axis = direction;
-    spec.center = center;
+void CapsuleCollider::Describe(ShapeDesc& shape) const {
+    shape.kind = ShapeDesc::Kind::Capsule;
+    shape.radius = std::max(radius, 0.0f);
+    shape.height = std::max(height - 2.0f * shape.radius, 0.0f);
+    shape.axis = direction;
+    shape.center = center;
 }
 
-void MeshCollider::Describe(ShapeSpec& spec) const {
-    spec.kind = convex ? ShapeSpec::Kind::ConvexHull : ShapeSpec::Kind::Mesh;
-    spec.mesh = mesh;
-    spec.center = center;
+void MeshCollider::Describe(ShapeDesc& shape) const {
+    shape.kind = convex ? ShapeDesc::Kind::ConvexHull : ShapeDesc::Kind::Mesh;
+    shape.mesh = mesh;
+    shape.center = center;
 }
 
 // ---- Rigid bodies -------------------------------------------------------------------

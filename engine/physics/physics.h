@@ -49,7 +49,7 @@ namespace eng {
 
 class Collider;
 class Rigidbody;
-struct ShapeSpec;
+struct ShapeDesc;
 
 namespace detail {
 struct PhysicsAccess;
@@ -130,7 +130,7 @@ protected:
     void OnEnable() override;
     void OnDisable() override;
     // The shape in local units (before the transform's scale), centred on `center`.
-    virtual void Describe(ShapeSpec& spec) const = 0;
+    virtual void Describe(ShapeDesc& shape) const = 0;
 
 private:
     uint32_t slot_ = 0; // index + 1 in the world's collider table; 0 when not registered
@@ -140,14 +140,14 @@ class BoxCollider : public Collider {
 public:
     Vector3 size{1.0f}; // full extents
 protected:
-    void Describe(ShapeSpec& spec) const override;
+    void Describe(ShapeDesc& shape) const override;
 };
 
 class SphereCollider : public Collider {
 public:
     float radius = 0.5f;
 protected:
-    void Describe(ShapeSpec& spec) const override;
+    void Describe(ShapeDesc& shape) const override;
 };
 
 class CapsuleCollider : public Collider {
@@ -156,7 +156,7 @@ public:
     float height = 2.0f; // end to end, caps included
     int direction = 1;   // 0 X, 1 Y, 2 Z
 protected:
-    void Describe(ShapeSpec& spec) const override;
+    void Describe(ShapeDesc& shape) const override;
 };
 
 class MeshCollider : public Collider {
@@ -167,11 +167,11 @@ public:
     // triangles themselves, static or kinematic only, with internal-edge smoothing.
     bool convex = false;
 protected:
-    void Describe(ShapeSpec& spec) const override;
+    void Describe(ShapeDesc& shape) const override;
 };
 
 // Internal description of one shape. Exposed only because Describe names it.
-struct ShapeSpec {
+struct ShapeDesc {
     enum class Kind { Box, Sphere, Capsule, ConvexHull, Mesh } kind = Kind::Box;
     Vector3 halfExtents{0.5f};
     float radius = 0.5f;

@@ -14,7 +14,7 @@ namespace eng::detail {
 
 // One shape of an object, placed in the object's frame (scale already applied).
 struct PlacedShape {
-    ShapeSpec spec;
+    ShapeDesc desc;
     Vector3 position{0.0f};
     Quaternion rotation{1.0f, 0.0f, 0.0f, 0.0f};
     Vector3 scale{1.0f};

@@ -9,12 +9,12 @@ namespace eng::detail {
 namespace {
 
 std::unique_ptr<btCollisionShape> MakeShape(const PlacedShape& ps, ShapeStore& o, bool bakePlacement, float k) {
-    const ShapeSpec& s = ps.spec;
+    const ShapeDesc& s = ps.desc;
     const Vector3 sc = glm::abs(ps.scale) * k;
     switch (s.kind) {
-    case ShapeSpec::Kind::Box: return std::make_unique<btBoxShape>(Bt(s.halfExtents * sc));
-    case ShapeSpec::Kind::Sphere: return std::make_unique<btSphereShape>(s.radius * std::max({sc.x, sc.y, sc.z}));
-    case ShapeSpec::Kind::Capsule: {
+    case ShapeDesc::Kind::Box: return std::make_unique<btBoxShape>(Bt(s.halfExtents * sc));
+    case ShapeDesc::Kind::Sphere: return std::make_unique<btSphereShape>(s.radius * std::max({sc.x, sc.y, sc.z}));
+    case ShapeDesc::Kind::Capsule: {
         const int axis = std::clamp(s.axis, 0, 2);
         const float along = sc[axis];
         const float across = std::max(sc[(axis + 1) % 3], sc[(axis + 2) % 3]);
@@ -24,7 +24,7 @@ std::unique_ptr<btCollisionShape> MakeShape(const PlacedShape& ps, ShapeStore& o
         if (axis == 2) return std::make_unique<btCapsuleShapeZ>(r, h);
         return std::make_unique<btCapsuleShape>(r, h);
     }
-    case ShapeSpec::Kind::ConvexHull: {
+    case ShapeDesc::Kind::ConvexHull: {
         auto hull = std::make_unique<btConvexHullShape>();
         if (s.mesh)
             for (const Vector3& p : s.mesh->positions) hull->addPoint(Bt(p * sc), false);
@@ -33,7 +33,7 @@ std::unique_ptr<btCollisionShape> MakeShape(const PlacedShape& ps, ShapeStore& o
         hull->optimizeConvexHull();
         return hull;
     }
-    case ShapeSpec::Kind::Mesh: {
+    case ShapeDesc::Kind::Mesh: {
         auto store = std::make_unique<MeshStore>();
         const Matrix4 place = bakePlacement ? glm::translate(Matrix4(1.0f), ps.position * k) * glm::mat4_cast(ps.rotation)
                                             : Matrix4(1.0f);
@@ -83,7 +83,7 @@ void BuildShapeImpl(ShapeStore& o, const ObjectDesc& d, float k) {
         o.root = std::make_unique<btSphereShape>(0.001f);
         return;
     }
-    if (single && (centred || d.shapes[0].spec.kind == ShapeSpec::Kind::Mesh)) {
+    if (single && (centred || d.shapes[0].desc.kind == ShapeDesc::Kind::Mesh)) {
         o.root = MakeShape(d.shapes[0], o, !centred, k);
         return;
     }

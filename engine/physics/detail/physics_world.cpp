@@ -21,14 +21,14 @@ bool operator==(const PhysicMaterial& a, const PhysicMaterial& b) {
     return a.bounciness == b.bounciness && a.friction == b.friction && a.rollingFriction == b.rollingFriction;
 }
 
-bool SameShape(const ShapeSpec& a, const ShapeSpec& b) {
+bool SameShape(const ShapeDesc& a, const ShapeDesc& b) {
     return a.kind == b.kind && a.halfExtents == b.halfExtents && a.radius == b.radius && a.height == b.height &&
            a.axis == b.axis && a.center == b.center && a.mesh == b.mesh;
 }
 
 ColliderBuild BuildOf(const Collider& c) {
     ColliderBuild b;
-    PhysicsAccess::Describe(c, b.spec);
+    PhysicsAccess::Describe(c, b.desc);
     b.trigger = c.isTrigger;
     b.material = c.material;
     return b;
@@ -36,7 +36,7 @@ ColliderBuild BuildOf(const Collider& c) {
 
 bool Changed(const ColliderBuild& was, const Collider& c) {
     const ColliderBuild now = BuildOf(c);
-    return !SameShape(was.spec, now.spec) || was.trigger != now.trigger || !(was.material == now.material);
+    return !SameShape(was.desc, now.desc) || was.trigger != now.trigger || !(was.material == now.material);
 }
 
 BodyBuild BuildOf(const Rigidbody& rb) {
@@ -136,9 +136,9 @@ ObjectDesc DescribeStandalone(const Collider& c) {
     Transform* t = c.transform();
     ObjectDesc d;
     PlacedShape ps;
-    PhysicsAccess::Describe(c, ps.spec);
+    PhysicsAccess::Describe(c, ps.desc);
     ps.scale = t->lossyScale();
-    ps.position = ps.scale * ps.spec.center;
+    ps.position = ps.scale * ps.desc.center;
     d.shapes.push_back(std::move(ps));
     d.kind = ObjectKind::Static;
     d.trigger = c.isTrigger;
@@ -160,10 +160,10 @@ ObjectDesc DescribeBody(const BodyRec& r) {
         const Collider& c = *PS().colliders[cs - 1].collider;
         Transform* ct = c.transform();
         PlacedShape ps;
-        PhysicsAccess::Describe(c, ps.spec);
+        PhysicsAccess::Describe(c, ps.desc);
         ps.scale = ct->lossyScale();
         ps.rotation = inv * ct->rotation();
-        ps.position = inv * (ct->position() - origin) + ps.rotation * (ps.scale * ps.spec.center);
+        ps.position = inv * (ct->position() - origin) + ps.rotation * (ps.scale * ps.desc.center);
         d.shapes.push_back(std::move(ps));
         if (d.shapes.size() == 1) d.material = c.material;
     }

@@ -11,7 +11,7 @@ namespace eng::detail {
 
 // What an object was built from, to rebuild it when a component's fields change.
 struct ColliderBuild {
-    ShapeSpec spec;
+    ShapeDesc desc;
     bool trigger = false;
     PhysicMaterial material;
 };
@@ -86,7 +86,7 @@ PhysicsState& PS();
 struct PhysicsAccess {
     static uint32_t& Slot(Collider& c) { return c.slot_; }
     static uint32_t& Slot(Rigidbody& b) { return b.slot_; }
-    static void Describe(const Collider& c, ShapeSpec& spec) { c.Describe(spec); }
+    static void Describe(const Collider& c, ShapeDesc& shape) { c.Describe(shape); }
 };
 
 // Registration, called by the components' OnEnable/OnDisable.
