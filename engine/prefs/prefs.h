@@ -38,6 +38,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/between_frames.h"
+
 namespace eng {
 
 // a + b held to the 32-bit range. Stored values are outside input, so a counter read back
@@ -155,6 +157,9 @@ struct SqlitePrefsOptions {
     std::chrono::milliseconds busyTimeout{250};
     // How often writes the file could not take are tried again, on the background thread.
     std::chrono::milliseconds retryPeriod{1000};
+    // Run the background thread's rounds between frames instead (eng::BetweenFrames), on
+    // the main thread: the way of builds without threads.
+    bool betweenFrames = !kThreads;
 };
 
 class SqlitePrefsStore;

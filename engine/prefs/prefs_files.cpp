@@ -22,8 +22,10 @@ std::string ErrnoText(int err) { return std::strerror(err); }
 // rename() that fails with EEXIST instead of replacing the target. Falls back to a check and
 // a plain rename on file systems without RENAME_NOREPLACE (a narrow race, same directory).
 int RenameNoReplace(const std::string& from, const std::string& to) {
+#if defined(RENAME_NOREPLACE) // not in every libc (the web build's has none)
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
     if (errno != EINVAL && errno != ENOSYS) return errno;
+#endif
     std::error_code ec;
     if (fs::exists(fs::symlink_status(to, ec))) return EEXIST;
     return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;

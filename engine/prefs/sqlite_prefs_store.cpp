@@ -28,6 +28,7 @@
 #include <variant>
 #include <vector>
 
+#include "engine/core/between_frames.h"
 #include "engine/core/debug.h"
 #include "engine/prefs/detail/pending_writes.h"
 #include "engine/prefs/detail/prefs_files.h"
@@ -343,6 +344,14 @@ struct SqlitePrefsStore::Impl {
     bool stopping = false;
     std::atomic<bool> kick{false};
     std::atomic<std::uint64_t> writes{0};
+    // The same rounds between frames where there are no threads: the task and its connection.
+    int roundTask = 0;
+    sqlite3* roundOwn = nullptr;
+    struct BackgroundState {
+        std::uint64_t folded = 0; // writes covered by the last complete checkpoint
+        bool warned = false;
+    };
+    BackgroundState roundState;
     // Frames in the log after the last commit on the writing connection (its WAL hook).
     int logFrames = 0;
 
@@ -354,6 +363,10 @@ struct SqlitePrefsStore::Impl {
             }
             wake.notify_one();
             checkpointer.join();
+        }
+        if (roundTask != 0) {
+            BetweenFrames::Remove(roundTask);
+            sqlite3_close_v2(roundOwn);
         }
         // The last chance for what is still pending: once more on the writing connection.
         if (db && !pending.empty()) {
@@ -554,7 +567,7 @@ struct SqlitePrefsStore::Impl {
 
     void NoteWrite() {
         const std::uint64_t n = writes.fetch_add(1, std::memory_order_relaxed) + 1;
-        if (n % kWakeEveryWrites == 0 && checkpointer.joinable()) {
+        if (n % kWakeEveryWrites == 0 && (checkpointer.joinable() || roundTask != 0)) {
             kick.store(true, std::memory_order_relaxed);
             wake.notify_one();
         }
@@ -584,46 +597,67 @@ struct SqlitePrefsStore::Impl {
         }
         // Waits for other processes' locks off the frame path, but not longer than a round.
         sqlite3_busy_timeout(own, static_cast<int>(std::min(options.retryPeriod, std::chrono::milliseconds(500)).count()));
-        checkpointer = std::thread([this, own] { BackgroundLoop(own); });
+        if (options.betweenFrames) {
+            StartBetweenFrames(own);
+        } else {
+            checkpointer = std::thread([this, own] { BackgroundLoop(own); });
+        }
     }
 
+    std::chrono::milliseconds BackgroundPeriod() const {
+        return options.backgroundCheckpoints ? std::min(options.checkpointPeriod, options.retryPeriod)
+                                             : options.retryPeriod;
+    }
+
+    // The background thread: a round every period, or sooner when kicked.
     void BackgroundLoop(sqlite3* own) {
-        std::uint64_t folded = 0; // writes covered by the last complete checkpoint
-        bool warned = false;
+        BackgroundState state;
         std::unique_lock lock(wakeMutex);
-        const auto period = options.backgroundCheckpoints ? std::min(options.checkpointPeriod, options.retryPeriod)
-                                                          : options.retryPeriod;
+        const auto period = BackgroundPeriod();
         while (!stopping) {
             wake.wait_for(lock, period, [this] { return stopping || kick.load(std::memory_order_relaxed); });
             if (stopping) break;
             kick.store(false, std::memory_order_relaxed);
-            if (hasPending.load(std::memory_order_acquire)) {
-                lock.unlock();
-                RetryPending(own);
-                lock.lock();
-            }
-            if (!options.backgroundCheckpoints) continue;
-            const std::uint64_t seen = writes.load(std::memory_order_relaxed);
-            if (seen == folded) continue;
             lock.unlock();
-            int logFrames = 0;
-            int doneFrames = 0;
-            // Passive: never waits on the writer or on readers; what it cannot fold now it
-            // folds on a later round.
-            const int rc = sqlite3_wal_checkpoint_v2(own, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames, &doneFrames);
+            BackgroundRound(own, state);
             lock.lock();
-            if (rc == SQLITE_OK && doneFrames >= logFrames) {
-                folded = seen;
-                // Restart only while the game is not writing: a write since the round began
-                // means the log is no longer fully checkpointed, and the restart would fail.
-                if (logFrames > 0 && writes.load(std::memory_order_relaxed) == seen) RestartLog(own);
-            } else if (rc != SQLITE_OK && (rc & 0xff) != SQLITE_BUSY && !warned) {
-                Debug::LogWarning("prefs: background checkpoint of " + path + " failed: " + sqlite3_errmsg(own));
-                warned = true;
-            }
         }
         lock.unlock();
         sqlite3_close_v2(own);
+    }
+
+    // Without threads the same rounds run between frames, when due or kicked.
+    void StartBetweenFrames(sqlite3* own) {
+        roundOwn = own;
+        roundTask = BetweenFrames::Add([this, last = std::chrono::steady_clock::now()]() mutable {
+            const auto now = std::chrono::steady_clock::now();
+            if (!kick.load(std::memory_order_relaxed) && now - last < BackgroundPeriod()) return;
+            kick.store(false, std::memory_order_relaxed);
+            last = now;
+            BackgroundRound(roundOwn, roundState);
+        });
+    }
+
+    // Writes what is pending, then folds new writes into the database file.
+    void BackgroundRound(sqlite3* own, BackgroundState& state) {
+        if (hasPending.load(std::memory_order_acquire)) RetryPending(own);
+        if (!options.backgroundCheckpoints) return;
+        const std::uint64_t seen = writes.load(std::memory_order_relaxed);
+        if (seen == state.folded) return;
+        int logFrames = 0;
+        int doneFrames = 0;
+        // Passive: never waits on the writer or on readers; what it cannot fold now it
+        // folds on a later round.
+        const int rc = sqlite3_wal_checkpoint_v2(own, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames, &doneFrames);
+        if (rc == SQLITE_OK && doneFrames >= logFrames) {
+            state.folded = seen;
+            // Restart only while the game is not writing: a write since the round began
+            // means the log is no longer fully checkpointed, and the restart would fail.
+            if (logFrames > 0 && writes.load(std::memory_order_relaxed) == seen) RestartLog(own);
+        } else if (rc != SQLITE_OK && (rc & 0xff) != SQLITE_BUSY && !state.warned) {
+            Debug::LogWarning("prefs: background checkpoint of " + path + " failed: " + sqlite3_errmsg(own));
+            state.warned = true;
+        }
     }
 };
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/audio/synth/synth.h"
+#include "engine/core/between_frames.h"
 #include "engine/core/debug.h"
 
 namespace Tessary::HyperCasual {
@@ -50,7 +51,9 @@ void AudioClips::BuildInBackground(int sampleRate) {
     if (r.set || r.pending.valid())
         return;
     const int rate = sampleRate > 0 ? sampleRate : eng::Audio::sampleRate();
-    r.pending = std::async(std::launch::async, [rate] { return eng::synth::SynthesizeClipSet(rate); });
+    // Without threads the set is made when the first sound asks for it.
+    constexpr auto policy = eng::kThreads ? std::launch::async : std::launch::deferred;
+    r.pending = std::async(policy, [rate] { return eng::synth::SynthesizeClipSet(rate); });
 }
 
 bool AudioClips::built() {

@@ -13,11 +13,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/between_frames.h"
 #include "engine/core/debug.h"
 #include "engine/prefs/prefs.h"
 
 #if defined(GLACIMEL_HAVE_DBUS)
 #include <dbus/dbus.h>
+#elif defined(__EMSCRIPTEN__)
+#include <emscripten.h>
 #endif
 
 namespace Tessary::Notifications {
@@ -239,6 +242,7 @@ struct DesktopNotifications::Impl {
     int nextId = 1;
     std::atomic<bool> stop{false};
     std::thread worker;
+    int roundTask = 0; // the worker's rounds between frames, where there are no threads
 
     // Worker-only state.
 #if defined(GLACIMEL_HAVE_DBUS)
@@ -259,6 +263,8 @@ struct DesktopNotifications::Impl {
     static bool Parse(const nlohmann::json& j, Stored& out, std::string& why);
     void Persist(); // mu held
     void Run();
+    // Shows what fell due and closes what was cancelled; false when there was nothing to do.
+    bool Round(std::unique_lock<std::mutex>& lk);
     bool HasDue(double now) const {
         return !scheduled.empty() && scheduled.front().due <= now;
     }
@@ -379,58 +385,64 @@ void DesktopNotifications::Impl::Persist() {
 void DesktopNotifications::Impl::Run() {
     std::unique_lock lk(mu);
     while (!stop) {
-        const double now = SystemNow();
-        std::vector<Pending> due;
-        while (HasDue(now)) {
-            due.push_back(std::move(scheduled.front()));
-            scheduled.erase(scheduled.begin());
-        }
-        std::vector<Shown> closes;
-        closes.swap(closeQueue);
-        if (due.empty() && closes.empty()) {
-            working = false;
-            idleCv.notify_all();
-            if (scheduled.empty())
-                cv.wait(lk);
-            else
-                cv.wait_until(lk, ToTimePoint(scheduled.front().due));
+        if (Round(lk))
             continue;
-        }
-        working = true;
-        if (!due.empty())
-            Persist(); // they have left the schedule, shown or not
-        const uint64_t generation = cancelGeneration;
-        lk.unlock();
-
-        std::vector<Shown> shown;
-        if (Connect()) {
-            const std::string issuer = Issuer();
-            for (const Shown& s : closes) {
-                if (stop)
-                    break;
-                if (!issuer.empty() && s.issuer == issuer)
-                    Close(s.id);
-            }
-            for (const Pending& p : due) {
-                if (stop || issuer.empty())
-                    break;
-                if (uint32_t id = Notify(p))
-                    shown.push_back({id, issuer});
-            }
-            if (issuer.empty() && !due.empty())
-                LogFailureOnce("no notification service on the session bus");
-        }
-
-        lk.lock();
-        if (!shown.empty()) {
-            // A cancel of the tray that came in while these were on their way covers them too.
-            auto& into = generation == cancelGeneration ? displayed : closeQueue;
-            into.insert(into.end(), shown.begin(), shown.end());
-            Persist();
-        }
+        if (scheduled.empty())
+            cv.wait(lk);
+        else
+            cv.wait_until(lk, ToTimePoint(scheduled.front().due));
     }
     working = false;
     idleCv.notify_all();
+}
+
+bool DesktopNotifications::Impl::Round(std::unique_lock<std::mutex>& lk) {
+    const double now = SystemNow();
+    std::vector<Pending> due;
+    while (HasDue(now)) {
+        due.push_back(std::move(scheduled.front()));
+        scheduled.erase(scheduled.begin());
+    }
+    std::vector<Shown> closes;
+    closes.swap(closeQueue);
+    if (due.empty() && closes.empty()) {
+        working = false;
+        idleCv.notify_all();
+        return false;
+    }
+    working = true;
+    if (!due.empty())
+        Persist(); // they have left the schedule, shown or not
+    const uint64_t generation = cancelGeneration;
+    lk.unlock();
+
+    std::vector<Shown> shown;
+    if (Connect()) {
+        const std::string issuer = Issuer();
+        for (const Shown& s : closes) {
+            if (stop)
+                break;
+            if (!issuer.empty() && s.issuer == issuer)
+                Close(s.id);
+        }
+        for (const Pending& p : due) {
+            if (stop || issuer.empty())
+                break;
+            if (uint32_t id = Notify(p))
+                shown.push_back({id, issuer});
+        }
+        if (issuer.empty() && !due.empty())
+            LogFailureOnce("no notification service on the session bus");
+    }
+
+    lk.lock();
+    if (!shown.empty()) {
+        // A cancel of the tray that came in while these were on their way covers them too.
+        auto& into = generation == cancelGeneration ? displayed : closeQueue;
+        into.insert(into.end(), shown.begin(), shown.end());
+        Persist();
+    }
+    return true;
 }
 
 void DesktopNotifications::Impl::LogFailureOnce(const std::string& why) {
@@ -645,6 +657,54 @@ void DesktopNotifications::Impl::Close(uint32_t id) {
         dbus_message_unref(reply);
 }
 
+#elif defined(__EMSCRIPTEN__) // the browser's Notification API, where the player allowed it
+
+namespace {
+
+EM_JS(int, BrowserMayNotify, (), {
+    return typeof Notification !== "undefined" && Notification.permission === "granted" ? 1 : 0;
+});
+
+// Texts go over as data; the page keeps the shown ones by id so they can be closed.
+EM_JS(int, BrowserNotify, (const char* title, const char* body), {
+    try {
+        var shown = Module.glacimelNotifications = Module.glacimelNotifications || {next: 1, byId: {}};
+        var n = new Notification(UTF8ToString(title), {body: UTF8ToString(body), icon: "icons/icon-256.png"});
+        var id = shown.next++;
+        shown.byId[id] = n;
+        return id;
+    } catch (e) {
+        return 0;
+    }
+});
+
+EM_JS(void, BrowserCloseNotification, (int id), {
+    var shown = Module.glacimelNotifications;
+    if (shown && shown.byId[id]) {
+        shown.byId[id].close();
+        delete shown.byId[id];
+    }
+});
+
+} // namespace
+
+bool DesktopNotifications::Impl::Connect() {
+    const bool granted = BrowserMayNotify() != 0;
+    if (!granted)
+        LogFailureOnce("the browser does not allow notifications");
+    return granted;
+}
+void DesktopNotifications::Impl::Disconnect() {}
+std::string DesktopNotifications::Impl::Issuer() {
+    return "browser";
+}
+uint32_t DesktopNotifications::Impl::Notify(const Pending& p) {
+    return static_cast<uint32_t>(BrowserNotify(p.title.c_str(), p.text.c_str()));
+}
+void DesktopNotifications::Impl::Close(uint32_t id) {
+    BrowserCloseNotification(static_cast<int>(id));
+}
+
 #else // no libdbus: the package keeps its schedule but shows nothing.
 
 bool DesktopNotifications::Impl::Connect() {
@@ -669,7 +729,15 @@ DesktopNotifications::DesktopNotifications(DesktopNotificationsDesc desc) : impl
     dbus_threads_init_default();
 #endif
     impl_->Load();
-    impl_->worker = std::thread([impl = impl_.get()] { impl->Run(); });
+    if constexpr (eng::kThreads) {
+        impl_->worker = std::thread([impl = impl_.get()] { impl->Run(); });
+    } else {
+        // Without threads the worker's rounds run between frames.
+        impl_->roundTask = eng::BetweenFrames::Add([impl = impl_.get()] {
+            std::unique_lock lk(impl->mu);
+            impl->Round(lk);
+        });
+    }
 }
 
 DesktopNotifications::~DesktopNotifications() {
@@ -680,6 +748,8 @@ DesktopNotifications::~DesktopNotifications() {
     impl_->cv.notify_all();
     if (impl_->worker.joinable())
         impl_->worker.join();
+    if (impl_->roundTask != 0)
+        eng::BetweenFrames::Remove(impl_->roundTask);
     impl_->Disconnect();
 }
 

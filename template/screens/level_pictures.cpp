@@ -6,6 +6,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "engine/core/between_frames.h"
 #include "engine/core/debug.h"
 
 namespace Tessary::HyperCasual::Template {
@@ -166,6 +167,10 @@ void PictureWriter::Write(const fs::path& folder, int index, eng::Image image) {
     {
         std::lock_guard lock(w.mutex_);
         w.jobs_.push_back({folder / PictureFileName(index), std::move(image)});
+        if constexpr (!eng::kThreads) {
+            if (w.roundTask_ == 0) w.roundTask_ = eng::BetweenFrames::Add([&w] { w.WriteNextBetweenFrames(); });
+            return;
+        }
         if (!w.thread_.joinable()) w.thread_ = std::thread([&w] { w.Run(); });
     }
     w.wake_.notify_one();
@@ -173,8 +178,46 @@ void PictureWriter::Write(const fs::path& folder, int index, eng::Image image) {
 
 void PictureWriter::Flush() {
     PictureWriter& w = Instance();
+    if constexpr (!eng::kThreads) {
+        while (w.roundTask_ != 0) w.WriteNextBetweenFrames();
+        return;
+    }
     std::unique_lock lock(w.mutex_);
     w.idle_.wait(lock, [&w] { return w.jobs_.empty() && !w.busy_; });
+}
+
+void PictureWriter::WriteJob(const Job& job) {
+    std::string error;
+    const fs::path temp = job.path.string() + ".part";
+    std::error_code spaceError;
+    const fs::space_info space = fs::space(job.path.parent_path(), spaceError);
+    if (!spaceError && space.available < kMinFreeBytes) {
+        // The save store needs the last bytes of a full disk more than a picture does.
+        eng::Debug::LogWarning("Level picture not written: the disk is nearly full (" + job.path.string() + ")");
+    } else if (!eng::WritePng(temp.string(), Halved(job.image), &error)) {
+        eng::Debug::LogError("Level picture not written: " + error);
+        std::error_code ec;
+        fs::remove(temp, ec); // a full disk may have left part of it
+    } else {
+        std::error_code ec;
+        fs::rename(temp, job.path, ec);
+        if (ec) {
+            eng::Debug::LogError("Level picture not written: " + job.path.string() + ": " + ec.message());
+            fs::remove(temp, ec);
+        }
+    }
+}
+
+// Without threads, one picture is written between frames until the queue is empty.
+void PictureWriter::WriteNextBetweenFrames() {
+    if (jobs_.empty()) {
+        eng::BetweenFrames::Remove(roundTask_);
+        roundTask_ = 0;
+        return;
+    }
+    Job job = std::move(jobs_.front());
+    jobs_.pop_front();
+    WriteJob(job);
 }
 
 void PictureWriter::Run() {
@@ -187,25 +230,7 @@ void PictureWriter::Run() {
         busy_ = true;
         lock.unlock();
 
-        std::string error;
-        const fs::path temp = job.path.string() + ".part";
-        std::error_code spaceError;
-        const fs::space_info space = fs::space(job.path.parent_path(), spaceError);
-        if (!spaceError && space.available < kMinFreeBytes) {
-            // The save store needs the last bytes of a full disk more than a picture does.
-            eng::Debug::LogWarning("Level picture not written: the disk is nearly full (" + job.path.string() + ")");
-        } else if (!eng::WritePng(temp.string(), Halved(job.image), &error)) {
-            eng::Debug::LogError("Level picture not written: " + error);
-            std::error_code ec;
-            fs::remove(temp, ec); // a full disk may have left part of it
-        } else {
-            std::error_code ec;
-            fs::rename(temp, job.path, ec);
-            if (ec) {
-                eng::Debug::LogError("Level picture not written: " + job.path.string() + ": " + ec.message());
-                fs::remove(temp, ec);
-            }
-        }
+        WriteJob(job);
 
         lock.lock();
         busy_ = false;

@@ -73,13 +73,16 @@ private:
         eng::Image image;
     };
     static PictureWriter& Instance();
+    static void WriteJob(const Job& job);
     void Run();
+    void WriteNextBetweenFrames();
     std::mutex mutex_;
     std::condition_variable wake_, idle_;
     std::deque<Job> jobs_;
     bool busy_ = false;
     bool stop_ = false;
     std::thread thread_;
+    int roundTask_ = 0; // the between-frames writer of single-threaded builds
 };
 
 } // namespace Tessary::HyperCasual::Template

@@ -455,6 +455,27 @@ TEST(SqlitePrefs, CheckpointsFoldTheLogIntoTheDatabaseFile) {
     }
 }
 
+// Without threads the background rounds run between frames: nothing is folded until a
+// round runs, then the checkpoint lands as on the thread.
+TEST(SqlitePrefs, BetweenFramesRoundsCheckpointWithoutAThread) {
+    TempDir dir;
+    auto store = OpenOk(dir.path(), {.checkpointPeriod = std::chrono::milliseconds(5), .betweenFrames = true});
+    ASSERT_NE(store, nullptr);
+    for (int i = 0; i < 100; ++i) store->SetInt("k" + std::to_string(i), i);
+    auto keysInCopyOfMainFile = [&] {
+        TempDir copy;
+        fs::copy_file(dir / "prefs.db", copy / "prefs.db");
+        RawDb raw(copy / "prefs.db");
+        return raw.One("SELECT count(*) FROM prefs");
+    };
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(keysInCopyOfMainFile(), "0") << "no thread may have checkpointed";
+    eng::BetweenFrames::Run();
+    EXPECT_EQ(keysInCopyOfMainFile(), "100");
+    store.reset(); // closing unregisters the round
+    eng::BetweenFrames::Run();
+}
+
 // Once the background thread has caught up, the log starts over (and is cut back to the
 // size limit) instead of growing with every write.
 TEST(SqlitePrefs, LogStartsOverAfterBackgroundCheckpoint) {
