@@ -281,10 +281,17 @@ ShaderPropertyDefault TextureDefault(const char* name, const char* which) {
     return d;
 }
 
+// The version line and, for ES, default precisions: highp everywhere, so both stages
+// declare the shared uniforms alike (ES requires matching precisions across stages).
+const char* VersionPrelude(GlslDialect dialect) {
+    if (dialect == GlslDialect::Core330) return "#version 330 core\n";
+    return "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision highp sampler2D;\n";
+}
+
 } // namespace
 
-std::string ComposeVertexSource(const ShaderDesc& desc) {
-    std::string s = "#version 330 core\n";
+std::string ComposeVertexSource(const ShaderDesc& desc, GlslDialect dialect) {
+    std::string s = VersionPrelude(dialect);
     s += kUniforms;
     if (desc.input == VertexInput::Mesh) s += kVertexMesh;
     s += kVertexHelpers;
@@ -297,8 +304,8 @@ std::string ComposeVertexSource(const ShaderDesc& desc) {
     return s;
 }
 
-std::string ComposeFragmentSource(const ShaderDesc& desc) {
-    std::string s = "#version 330 core\n";
+std::string ComposeFragmentSource(const ShaderDesc& desc, GlslDialect dialect) {
+    std::string s = VersionPrelude(dialect);
     s += kUniforms;
     s += kFragmentHelpers;
     s += "#line 1\n";

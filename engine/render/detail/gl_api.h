@@ -8,6 +8,13 @@
 
 namespace eng::gl {
 
+// WebGL 2 (GLES 3.0) has only the float form of glClearDepth.
+#if defined(__EMSCRIPTEN__)
+#define ENG_GL_CLEAR_DEPTH(X) X(PFNGLCLEARDEPTHFPROC, ClearDepthf)
+#else
+#define ENG_GL_CLEAR_DEPTH(X) X(PFNGLCLEARDEPTHPROC, ClearDepth)
+#endif
+
 #define ENG_GL_FUNCTIONS(X)                                                                  \
     X(PFNGLGETSTRINGPROC, GetString)                                                         \
     X(PFNGLGETINTEGERVPROC, GetIntegerv)                                                     \
@@ -24,7 +31,7 @@ namespace eng::gl {
     X(PFNGLVIEWPORTPROC, Viewport)                                                           \
     X(PFNGLSCISSORPROC, Scissor)                                                             \
     X(PFNGLCLEARCOLORPROC, ClearColor)                                                       \
-    X(PFNGLCLEARDEPTHPROC, ClearDepth)                                                       \
+    ENG_GL_CLEAR_DEPTH(X)                                                                    \
     X(PFNGLCLEARPROC, Clear)                                                                 \
     X(PFNGLCREATESHADERPROC, CreateShader)                                                   \
     X(PFNGLSHADERSOURCEPROC, ShaderSource)                                                   \

@@ -117,7 +117,13 @@ public:
         GLint major = 0, minor = 0;
         gl.GetIntegerv(GL_MAJOR_VERSION, &major);
         gl.GetIntegerv(GL_MINOR_VERSION, &minor);
-        if (major < 3 || (major == 3 && minor < 3)) {
+        // WebGL 2 is GLES 3.0, which has everything the renderer uses of desktop 3.3.
+#if defined(__EMSCRIPTEN__)
+        constexpr GLint kMinMinor = 0;
+#else
+        constexpr GLint kMinMinor = 3;
+#endif
+        if (major < 3 || (major == 3 && minor < kMinMinor)) {
             if (error) *error = std::string("OpenGL 3.3 needed, context is ") + version;
             return false;
         }
@@ -150,6 +156,7 @@ public:
     std::string description() const override { return description_; }
 
     void BeginFrame(int, int) override {
+#if !defined(__EMSCRIPTEN__) // the browser paces frames itself and WebGL may not wait on fences
         // At most two frames in flight: wait for the one before last. Without it a driver
         // that queues freely (offscreen, no vsync) takes dozens of frames ahead and the
         // next clear stalls for all of them at once.
@@ -159,10 +166,13 @@ public:
             gl.DeleteSync(oldest);
             oldest = nullptr;
         }
+#endif
         ResetState();
     }
     void EndFrame() override {
+#if !defined(__EMSCRIPTEN__)
         fences_[frameIndex_ % kFramesInFlight] = gl.FenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+#endif
         ++frameIndex_;
         gl.Flush();
     }
@@ -561,7 +571,11 @@ public:
             bits |= GL_COLOR_BUFFER_BIT;
         }
         if (depth) {
+#if defined(__EMSCRIPTEN__)
+            gl.ClearDepthf(static_cast<GLfloat>(clearDepth));
+#else
             gl.ClearDepth(clearDepth);
+#endif
             if (!pipeline_.zWrite) {
                 gl.DepthMask(GL_TRUE);
                 pipeline_.zWrite = true;

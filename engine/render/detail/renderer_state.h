@@ -244,9 +244,18 @@ struct RendererState {
 void WarnInvalid(const char* what);
 size_t BytesPerTexel(TextureFormat format);
 
+// The GLSL dialect shaders are compiled in: desktop GL 3.3 core, or GLES 3.0 (WebGL 2),
+// which differs only in the version line and needs default precisions.
+enum class GlslDialect { Core330, Es300 };
+#if defined(__EMSCRIPTEN__)
+inline constexpr GlslDialect kDeviceDialect = GlslDialect::Es300;
+#else
+inline constexpr GlslDialect kDeviceDialect = GlslDialect::Core330;
+#endif
+
 // Full GLSL sources for a description (prelude + body), by stage.
-std::string ComposeVertexSource(const ShaderDesc& desc);
-std::string ComposeFragmentSource(const ShaderDesc& desc);
+std::string ComposeVertexSource(const ShaderDesc& desc, GlslDialect dialect = kDeviceDialect);
+std::string ComposeFragmentSource(const ShaderDesc& desc, GlslDialect dialect = kDeviceDialect);
 // Built-in shader descriptions registered by every Renderer.
 std::vector<ShaderDesc> BuiltinShaderDescs();
 
