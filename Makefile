@@ -4,8 +4,9 @@ JOBS  ?= $(shell nproc)
 FUZZ_BUILD   ?= build-fuzz
 SAN_BUILD    ?= build-san
 FUZZ_SECONDS ?= 60
+WEB_BUILD    ?= build-web
 
-.PHONY: deps build play test sanitize kill-soak soak sanitize-soak bench startup-bench perf-report soak-physics fuzz fuzz-build install clean
+.PHONY: web web-smoke deps build play test sanitize kill-soak soak sanitize-soak bench startup-bench perf-report soak-physics fuzz fuzz-build install clean
 
 deps:
 	@scripts/install-deps
@@ -20,6 +21,14 @@ play: build
 test: build fuzz-build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
 	@FUZZ_SEED=1 scripts/run-fuzz $(FUZZ_BUILD) 5
+
+# The WebAssembly build in build-web/: a static page (serve the folder) that plays in a
+# phone's browser. scripts/install-web-deps brings emscripten and builds its libraries once.
+web: deps
+	@scripts/install-web-deps
+	@NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(WEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+		-DGLACIMEL_WEB_DEPS="$$(scripts/install-web-deps --prefix)" >/dev/null
+	@NODE_PATH=/usr/share/nodejs cmake --build $(WEB_BUILD) -j $(JOBS)
 
 # libFuzzer targets (fuzz/), built with clang in their own build directory.
 fuzz-build: deps
@@ -75,4 +84,4 @@ install: build
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix $(PREFIX)
 
 clean:
-	rm -rf $(BUILD) $(FUZZ_BUILD) $(SAN_BUILD)
+	rm -rf $(BUILD) $(FUZZ_BUILD) $(SAN_BUILD) $(WEB_BUILD)

@@ -12,6 +12,7 @@
 #include "bot/bot.h"
 #include "content/art/splash.h"
 #include "engine/audio/audio.h"
+#include "engine/core/between_frames.h"
 #include "engine/core/core.h"
 #include "engine/input/input_recording.h"
 #include "engine/platform/sdl/sdl_audio.h"
@@ -24,6 +25,11 @@
 #include "services/haptics/haptics.h"
 #include "services/notifications/desktop_notifications.h"
 #include "services/notifications/notifications.h"
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+
+#include "engine/platform/web/web_platform.h"
+#endif
 
 namespace glacimel {
 
@@ -73,7 +79,12 @@ void CompleteBackend(const Options& options, const std::string& dataDir, Backend
         eng::Audio::Init();
     } else {
         if (!eng::Audio::Init(eng::CreateSdlAudioDevice())) eng::Debug::LogWarning("no audio device; the game runs silent");
+#if defined(__EMSCRIPTEN__)
+        Tessary::HyperCasual::Haptics::UseDevice(eng::web::CreateVibrationHapticsDevice());
+        eng::web::InstallDataSync();
+#else
         Tessary::HyperCasual::Haptics::UseDevice(eng::CreateSdlHapticsDevice());
+#endif
         Tessary::Notifications::NotificationsManager::UsePackage(std::make_shared<Tessary::Notifications::DesktopNotifications>(
             Tessary::Notifications::DesktopNotificationsDesc{.directory = dataDir}));
     }
@@ -106,24 +117,51 @@ bool SaveScreenshot(eng::Renderer& renderer, const std::string& path) {
     return true;
 }
 
-} // namespace
+// One game session from the first picture to the quit, stepped a frame at a time: the
+// desktop loops over Frame(), the browser calls it from its frame callback.
+class GameRun {
+public:
+    explicit GameRun(Options options) : options_(std::move(options)) {}
 
-int Run(const Options& options) {
+    // Everything up to the first frame; the exit status when the run cannot go on, else -1.
+    int Start();
+    // One frame; false once the run is over.
+    bool Frame();
+    // Shuts the world down; the process exit status.
+    int Finish();
+
+private:
+    const Options options_;
+    std::optional<eng::InputReplay> replay_;
+    std::unique_ptr<eng::RecordingInputSource> recorder_;
+    // Declared before the session: the devices go last.
+    Backend backend_;
+    std::unique_ptr<Session> session_;
+    std::unique_ptr<bot::Autoplay> autoplay_;
+    std::unique_ptr<eng::ReplayInputSource> replaySource_;
+    FrameStats stats_;
+    long long frame_ = 0;
+    bool quitAsked_ = false;
+    int status_ = 0;
+    bool paced_ = false;
+    std::chrono::steady_clock::time_point nextFrame_;
+};
+
+int GameRun::Start() {
+    const Options& options = options_;
     // A replay is read whole before anything starts: a bad line stops the run unplayed.
-    std::optional<eng::InputReplay> replay;
     if (!options.replay.empty()) {
         std::string error;
-        replay = eng::InputReplay::Load(options.replay, error);
-        if (!replay) {
+        replay_ = eng::InputReplay::Load(options.replay, error);
+        if (!replay_) {
             std::fprintf(stderr, "glacimel: %s\n", error.c_str());
             return 2;
         }
     }
-    std::unique_ptr<eng::RecordingInputSource> recorder;
     if (!options.record.empty()) {
         std::string error;
-        recorder = eng::RecordingInputSource::Create(options.record, nullptr, error);
-        if (!recorder) {
+        recorder_ = eng::RecordingInputSource::Create(options.record, nullptr, error);
+        if (!recorder_) {
             std::fprintf(stderr, "glacimel: %s\n", error.c_str());
             return 1;
         }
@@ -137,90 +175,119 @@ int Run(const Options& options) {
     if (marks) Tessary::Content::SplashScreen::SetReadyListener([mark] { mark("ready"); });
 
     // The splash goes up first of all, then the session and the shell build behind it.
-    Backend backend;
-    if (std::string error = CreateDevices(options, backend); !error.empty()) {
+    if (std::string error = CreateDevices(options, backend_); !error.empty()) {
         std::fprintf(stderr, "glacimel: %s\n", error.c_str());
         return 1;
     }
-    if (backend.window) {
-        Tessary::Content::SplashScreen::PresentFirstFrame(*backend.renderer, eng::Screen::width(), eng::Screen::height());
-        backend.window->SwapBuffers();
+    if (backend_.window) {
+        Tessary::Content::SplashScreen::PresentFirstFrame(*backend_.renderer, eng::Screen::width(), eng::Screen::height());
+        backend_.window->SwapBuffers();
         if (marks) {
-            backend.renderer->device().Finish(); // the splash is really out
+            backend_.renderer->device().Finish(); // the splash is really out
             mark("first-frame");
         }
     }
-    Session session(options);
-    if (!session.ok()) {
-        std::fprintf(stderr, "glacimel: %s\n", session.error().c_str());
+    session_ = std::make_unique<Session>(options);
+    if (!session_->ok()) {
+        std::fprintf(stderr, "glacimel: %s\n", session_->error().c_str());
         return 1;
     }
-    CompleteBackend(options, session.dataDir(), backend);
-    if (backend.window) {
-        WireWindowEvents(*backend.window);
-        eng::Engine::SetInputSource(backend.window.get());
+    CompleteBackend(options, session_->dataDir(), backend_);
+    if (backend_.window) {
+        WireWindowEvents(*backend_.window);
+        eng::Engine::SetInputSource(backend_.window.get());
     }
     // --autoplay: the bot is the only player (the window is still polled for its events).
-    std::unique_ptr<bot::Autoplay> autoplay;
     if (options.autoplay > 0) {
         bot::AutoplayConfig config;
         config.levels = options.autoplay;
         config.ads = bot::ParseAdsPolicy(options.ads);
-        autoplay = std::make_unique<bot::Autoplay>(config, backend.window.get());
-        eng::Engine::SetInputSource(autoplay->input());
+        autoplay_ = std::make_unique<bot::Autoplay>(config, backend_.window.get());
+        eng::Engine::SetInputSource(autoplay_->input());
     }
-    std::unique_ptr<eng::ReplayInputSource> replaySource;
-    if (replay) {
-        replaySource = std::make_unique<eng::ReplayInputSource>(std::move(*replay), backend.window.get());
-        eng::Engine::SetInputSource(replaySource.get());
+    if (replay_) {
+        replaySource_ = std::make_unique<eng::ReplayInputSource>(std::move(*replay_), backend_.window.get());
+        eng::Engine::SetInputSource(replaySource_.get());
     }
-    if (recorder) {
-        eng::InputSource* played = replaySource ? replaySource.get() : autoplay ? autoplay->input() : backend.window.get();
-        recorder->SetInner(played);
-        eng::Engine::SetInputSource(recorder.get());
+    if (recorder_) {
+        eng::InputSource* played = replaySource_ ? replaySource_.get() : autoplay_ ? autoplay_->input() : backend_.window.get();
+        recorder_->SetInner(played);
+        eng::Engine::SetInputSource(recorder_.get());
     }
 
-    FrameStats stats;
-    session.Start();
-    long long frame = 0;
-    bool quitAsked = false;
-    int status = 0;
+    session_->Start();
     // A real-time headless run paces itself at 60 frames a second instead of spinning;
     // windows pace with vsync.
-    const bool paced = options.mode == RunMode::Headless && options.realtime;
-    auto nextFrame = std::chrono::steady_clock::now();
-    for (;;) {
-        stats.BeginFrame();
-        const bool running = eng::Engine::Step();
-        eng::Audio::Update(eng::Time::unscaledDeltaTime());
-        const auto& frameStats = backend.renderer->stats();
-        stats.NoteDraws(frameStats.drawCalls, frameStats.triangles);
-        if (!running && !options.screenshot.empty() && !SaveScreenshot(*backend.renderer, options.screenshot)) status = 1;
-        if (backend.window) backend.window->SwapBuffers();
-        stats.EndFrame();
-        // The splash needs one shader; the rest compile behind it, one a frame, so the
-        // first picture is not held up and the menu finds them ready.
-        if (frame > 0 && Tessary::Content::SplashScreen::Showing()) backend.renderer->WarmUpShaders(1);
-        if (!running) break;
-        if (autoplay && !autoplay->Tick()) break;
-        ++frame;
-        // --frames ends the run through the normal quit path (the quit query and hooks).
-        if (options.frames > 0 && frame >= options.frames && !quitAsked) {
-            eng::Application::Quit();
-            quitAsked = true;
-        }
-        if (paced) {
-            nextFrame += std::chrono::microseconds(16667);
-            const auto now = std::chrono::steady_clock::now();
-            if (nextFrame < now) nextFrame = now;
-            std::this_thread::sleep_until(nextFrame);
-        }
+    paced_ = options.mode == RunMode::Headless && options.realtime;
+    nextFrame_ = std::chrono::steady_clock::now();
+    return -1;
+}
+
+bool GameRun::Frame() {
+    const Options& options = options_;
+    stats_.BeginFrame();
+    const bool running = eng::Engine::Step();
+    eng::Audio::Update(eng::Time::unscaledDeltaTime());
+    const auto& frameStats = backend_.renderer->stats();
+    stats_.NoteDraws(frameStats.drawCalls, frameStats.triangles);
+    if (!running && !options.screenshot.empty() && !SaveScreenshot(*backend_.renderer, options.screenshot)) status_ = 1;
+    if (backend_.window) backend_.window->SwapBuffers();
+    // What single-threaded builds do between frames instead of on workers.
+    eng::BetweenFrames::Run();
+    stats_.EndFrame();
+    // The splash needs one shader; the rest compile behind it, one a frame, so the
+    // first picture is not held up and the menu finds them ready.
+    if (frame_ > 0 && Tessary::Content::SplashScreen::Showing()) backend_.renderer->WarmUpShaders(1);
+    if (!running) return false;
+    if (autoplay_ && !autoplay_->Tick()) return false;
+    ++frame_;
+    // --frames ends the run through the normal quit path (the quit query and hooks).
+    if (options.frames > 0 && frame_ >= options.frames && !quitAsked_) {
+        eng::Application::Quit();
+        quitAsked_ = true;
     }
-    if (autoplay && autoplay->exitStatus() != 0) status = autoplay->exitStatus();
-    if (options.stats) std::fprintf(stderr, "%s\n", stats.ToJson().c_str());
+    if (paced_) {
+        nextFrame_ += std::chrono::microseconds(16667);
+        const auto now = std::chrono::steady_clock::now();
+        if (nextFrame_ < now) nextFrame_ = now;
+        std::this_thread::sleep_until(nextFrame_);
+    }
+    return true;
+}
+
+int GameRun::Finish() {
+    if (autoplay_ && autoplay_->exitStatus() != 0) status_ = autoplay_->exitStatus();
+    if (options_.stats) std::fprintf(stderr, "%s\n", stats_.ToJson().c_str());
     // The world goes before the devices, so components release their GPU and audio handles.
     eng::Engine::Shutdown();
-    return status;
+    return status_;
+}
+
+#if defined(__EMSCRIPTEN__)
+void BrowserFrame(void* arg) {
+    auto* run = static_cast<GameRun*>(arg);
+    if (run->Frame()) return;
+    emscripten_cancel_main_loop();
+    const int status = run->Finish();
+    delete run;
+    eng::web::NotifyExit(status);
+}
+#endif
+
+} // namespace
+
+int Run(const Options& options) {
+    auto run = std::make_unique<GameRun>(options);
+    if (const int status = run->Start(); status >= 0) return status;
+#if defined(__EMSCRIPTEN__)
+    // The browser owns the loop: main returns and the page calls back once a frame.
+    emscripten_set_main_loop_arg(&BrowserFrame, run.release(), 0, false);
+    return 0;
+#else
+    while (run->Frame()) {
+    }
+    return run->Finish();
+#endif
 }
 
 } // namespace glacimel

@@ -7,6 +7,9 @@
 #include <system_error>
 #include <spawn.h>
 #include <sys/wait.h>
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+#endif
 
 #include "engine/core/detail/world.h"
 
@@ -81,6 +84,11 @@ bool Application::OpenURL(const std::string& url) {
     if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0) return false;
     for (char c : url)
         if (static_cast<unsigned char>(c) < 0x20) return false;
+#if defined(__EMSCRIPTEN__)
+    // A new tab; the address goes over as data, and the new page gets no handle on ours.
+    EM_ASM({ window.open(UTF8ToString($0), "_blank", "noopener"); }, url.c_str());
+    return true;
+#endif
     // Handed over as one argument: no shell ever sees the address.
     const char* argv[] = {"xdg-open", url.c_str(), nullptr};
     pid_t pid = 0;

@@ -133,7 +133,7 @@ protected:
     eng::Scene GetManagerScene() const { return _scene; }
 
     void Awake() override {
-        T* own = gameObject()->GetComponent<T>();
+        T* own = gameObject()->template GetComponent<T>();
         if (own && _instance.get() == own) {
             OnAwake();
         } else if (own && !_instance) {

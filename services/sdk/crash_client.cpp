@@ -40,7 +40,11 @@ std::atomic<pid_t> gReporter{0};
 std::atomic<bool> gReportDone{false};
 
 pid_t CurrentThreadId() {
+#if defined(SYS_gettid)
     return static_cast<pid_t>(::syscall(SYS_gettid));
+#else
+    return ::getpid(); // single-threaded builds (the web) have one thread
+#endif
 }
 
 const char* SignalName(int signo) {

@@ -22,7 +22,11 @@ public:
     void Stop() override;
     void Close() override;
     int sampleRate() const override { return sampleRate_; }
+#if defined(__EMSCRIPTEN__)
+    bool threaded() const override { return false; } // the browser calls back on the main thread
+#else
     bool threaded() const override { return true; }
+#endif
     std::string_view name() const override { return name_; }
 
     int bufferFrames() const { return bufferFrames_; }  // as granted by the driver
