@@ -196,9 +196,15 @@ TEST_F(Launch, ASecondInstanceIsRefusedUntilTheFirstIsGone) {
             files[e.path().string()] = e.is_regular_file() ? e.file_size() : 0;
         return files;
     };
-    // The first run is idle at the menu, so its own files hold still while the second tries.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    const auto before = listing();
+    // Once the first run idles at the menu its own files hold still; a slow build (the
+    // sanitizers) is still writing its start-up lines well after "GameStart".
+    auto before = listing();
+    for (int still = 0, i = 0; still < 4 && i < 200; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        auto now = listing();
+        still = now == before ? still + 1 : 0;
+        before = std::move(now);
+    }
     auto second = Headless(30);
     EXPECT_EQ(second.exitCode, 1) << second.err;
     EXPECT_NE(second.err.find("already running with the data directory " + dir.string()), std::string::npos)
