@@ -196,20 +196,15 @@ TEST_F(Launch, ASecondInstanceIsRefusedUntilTheFirstIsGone) {
             files[e.path().string()] = e.is_regular_file() ? e.file_size() : 0;
         return files;
     };
-    // Once the first run idles at the menu its own files hold still; a slow build (the
-    // sanitizers) is still writing its start-up lines well after "GameStart".
-    auto before = listing();
-    for (int still = 0, i = 0; still < 4 && i < 200; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        auto now = listing();
-        still = now == before ? still + 1 : 0;
-        before = std::move(now);
-    }
+    // The first run is stopped (it keeps its lock) so that only the second could write.
+    first.Signal(SIGSTOP);
+    const auto before = listing();
     auto second = Headless(30);
     EXPECT_EQ(second.exitCode, 1) << second.err;
     EXPECT_NE(second.err.find("already running with the data directory " + dir.string()), std::string::npos)
         << second.err;
     EXPECT_EQ(listing(), before) << "the refused start wrote nothing";
+    first.Signal(SIGCONT);
 
     first.Signal(SIGKILL);
     EXPECT_EQ(first.Wait().signal, SIGKILL);
