@@ -184,6 +184,37 @@ TEST_F(Lifecycle, QuittingDuringTheBootNeverInitialises) {
     EXPECT_TRUE(HasCrumb("AnalyticsManager:: Quit / SessionEnded"));
 }
 
+namespace {
+// A bare shell game whose quit hook a test can call while the engine, the user system and
+// analytics go on running (a real quit ends the frames at once).
+struct QuitProbe : Game {
+    using Game::OnApplicationQuit;
+};
+} // namespace
+
+// The game's own quit flag stops the boot wherever it stands, even if the services it
+// waits on still answer: before the connection is ready nobody is registered, and while
+// the boot waits for analytics nothing initialises or stores the version.
+TEST_F(Lifecycle, AfterItsQuitTheGameTakesNoFurtherStepOfTheBoot) {
+    struct Case {
+        int framesBeforeQuit;
+        bool registered; // a user exists by then
+    };
+    for (const Case c : {Case{1, false}, Case{10, true}}) {
+        SCOPED_TRACE(c.framesBeforeQuit);
+        Relaunch();
+        auto* game = eng::GameObject::Create("Game")->AddComponent<QuitProbe>();
+        eng::Engine::RunFrames(c.framesBeforeQuit);
+        EXPECT_EQ(Tessary::UserSystem::User::IsLoggedIn(), c.registered);
+        game->OnApplicationQuit();
+        eng::Engine::RunFrames(60);
+        EXPECT_TRUE(analytics().IsInitialized() || !c.registered) << "analytics itself went on";
+        EXPECT_EQ(Tessary::UserSystem::User::IsLoggedIn(), c.registered);
+        EXPECT_FALSE(game->Inited());
+        EXPECT_EQ(GameData::Version(), "");
+    }
+}
+
 TEST_F(Lifecycle, AnalyticsLevelReadsOneLessAroundSpecialCustomers) {
     PlayerPrefs::SetInt("AnalyticsLevel", 7);
     EXPECT_EQ(Flow::AnalyticsLevel(), 7);
