@@ -5,6 +5,10 @@ FUZZ_BUILD   ?= build-fuzz
 SAN_BUILD    ?= build-san
 FUZZ_SECONDS ?= 60
 WEB_BUILD    ?= build-web
+# make test's own fuzz pass: short and with a fixed seed, so a local run never passes or
+# fails by chance. CI (.ci/run) gives each target a minute and a fresh seed.
+FUZZ_TEST_SECONDS ?= 5
+FUZZ_TEST_SEED ?= 1
 
 .PHONY: web web-smoke deps build play test sanitize kill-soak soak sanitize-soak bench startup-bench perf-report soak-physics fuzz fuzz-build install clean
 
@@ -20,7 +24,7 @@ play: build
 
 test: build fuzz-build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
-	@FUZZ_SEED=1 scripts/run-fuzz $(FUZZ_BUILD) 5
+	@FUZZ_SEED=$(FUZZ_TEST_SEED) scripts/run-fuzz $(FUZZ_BUILD) $(FUZZ_TEST_SECONDS)
 
 # The WebAssembly build in build-web/: a static page (serve the folder) that plays in a
 # phone's browser. scripts/install-web-deps brings emscripten and builds its libraries once.
