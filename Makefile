@@ -10,7 +10,7 @@ WEB_BUILD    ?= build-web
 FUZZ_TEST_SECONDS ?= 5
 FUZZ_TEST_SEED ?= 1
 
-.PHONY: web web-smoke deps build play test sanitize kill-soak soak sanitize-soak bench startup-bench perf-report soak-physics fuzz fuzz-build install clean
+.PHONY: web web-smoke web-measure deps build play test sanitize kill-soak soak sanitize-soak bench startup-bench perf-report soak-physics fuzz fuzz-build install clean
 
 deps:
 	@scripts/install-deps
@@ -33,6 +33,15 @@ web: deps
 	@NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(WEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
 		-DGLACIMEL_WEB_DEPS="$$(scripts/install-web-deps --prefix)" >/dev/null
 	@NODE_PATH=/usr/share/nodejs cmake --build $(WEB_BUILD) -j $(JOBS)
+
+# The web build in headless Chromium: the bot plays two levels, progress survives a reload
+# (it needs the native build's test programs for the shader check).
+web-smoke: web build
+	@scripts/web-smoke $(BUILD) $(WEB_BUILD)
+
+# docs/screens/web_*.png and the web build's start-up and frame figures against a probe page.
+web-measure: web
+	@node scripts/web/measure.js $(WEB_BUILD) docs/screens
 
 # libFuzzer targets (fuzz/), built with clang in their own build directory.
 fuzz-build: deps
