@@ -160,13 +160,17 @@ class Page {
     }
   }
 
-  // Waits for a console line matching re; answers the match.
-  async waitForConsole(re, timeoutMs, what) {
+  // Waits for a console line matching re, from line number from on; answers the match,
+  // with m.line the number of the line that matched.
+  async waitForConsole(re, timeoutMs, what, from = 0) {
     const deadline = Date.now() + timeoutMs;
-    for (let seen = 0; ; ) {
+    for (let seen = from; ; ) {
       for (; seen < this.console.length; ++seen) {
         const m = re.exec(this.console[seen].text);
-        if (m) return m;
+        if (m) {
+          m.line = seen;
+          return m;
+        }
       }
       if (this.browser.exited) throw new Error(`chromium exited while waiting for ${what}`);
       if (Date.now() > deadline) throw new Error(`timed out after ${timeoutMs / 1000} s waiting for ${what}`);

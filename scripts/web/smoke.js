@@ -38,9 +38,10 @@ async function playSession(port, profile, query, levels, shotFile) {
     await page.waitFor("window.Module && Module.glacimelMarks && Module.glacimelMarks.firstFrame !== undefined",
                        kLoadTimeoutMs, "the first frame");
     let shot = null;
-    for (let done = 0; done < levels; ) {
-      const m = await page.waitForConsole(/^(\{"level"|glacimel-exit (\d+))/, kLevelTimeoutMs * (levels - done), "a level");
+    for (let done = 0, from = 0; done < levels; ) {
+      const m = await page.waitForConsole(/^(\{"level"|glacimel-exit (\d+))/, kLevelTimeoutMs, "a level", from);
       if (m[2] !== undefined) throw new Error(`the game ended with status ${m[2]} after ${done} of ${levels} levels`);
+      from = m.line + 1;
       done = levelLines(page).length;
       // Mid-play: the next level is on screen.
       if (!shot) {
