@@ -48,7 +48,7 @@ async function measureGame(port, viewport, shotsDir) {
                          60000, "the loading bar");
       fs.writeFileSync(path.join(shotsDir, "web_loading.png"), await page.screenshot());
     }
-    await page.waitFor("Module.glacimelMarks && Module.glacimelMarks.ready !== undefined", 120000, "the menu");
+    await page.waitFor("window.Module && Module.glacimelMarks && Module.glacimelMarks.ready !== undefined", 120000, "the menu");
     const marks = await page.evaluate("Module.glacimelMarks");
     await new Promise((r) => setTimeout(r, 4000)); // the menu settles
     await page.evaluate("Module.glacimelFrameTimes.length = 0");
@@ -72,7 +72,7 @@ async function measureProbe(port, viewport) {
 async function stageShot(port, viewport, file) {
   return withPage(viewport, async (page) => {
     await page.navigate(`http://127.0.0.1:${port}/index.html?autoplay=1&ads=instant&seed=1`);
-    await page.waitFor("Module.glacimelMarks && Module.glacimelMarks.firstFrame !== undefined", 120000, "the first frame");
+    await page.waitFor("window.Module && Module.glacimelMarks && Module.glacimelMarks.firstFrame !== undefined", 120000, "the first frame");
     await new Promise((r) => setTimeout(r, 12000));
     fs.writeFileSync(file, await page.screenshot());
   });
