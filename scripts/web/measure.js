@@ -25,8 +25,9 @@ function median(values) {
   return percentile(values, 0.5);
 }
 
-async function withPage(viewport, fn) {
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), "glacimel-web-measure-"));
+async function withPage(viewport, fn, profile = undefined) {
+  const own = !profile;
+  if (own) profile = fs.mkdtempSync(path.join(os.tmpdir(), "glacimel-web-measure-"));
   const browser = await Browser.launch({ profile, width: viewport.width, height: viewport.height });
   try {
     const page = await browser.newPage();
@@ -34,13 +35,20 @@ async function withPage(viewport, fn) {
     return await fn(page);
   } finally {
     await browser.close();
-    fs.rmSync(profile, { recursive: true, force: true });
+    if (own) fs.rmSync(profile, { recursive: true, force: true });
   }
 }
 
-// The game on a fresh profile: start-up marks, then frame callback times once the menu is up.
+// The game for a returning player (a first start goes straight into the first level):
+// start-up marks, then frame callback times once the menu is up.
 async function measureGame(port, viewport, shotsDir) {
-  return withPage(viewport, async (page) => {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), "glacimel-web-measure-"));
+  await withPage(viewport, async (page) => {
+    await page.navigate(`http://127.0.0.1:${port}/index.html?autoplay=1&ads=instant&seed=1`);
+    await page.waitForConsole(/^glacimel-exit/, 300000, "the first level");
+    await page.waitFor("Module.glacimelSaved()", 30000, "the save");
+  }, profile);
+  const result = await withPage(viewport, async (page) => {
     const url = `http://127.0.0.1:${port}/index.html?marks&seed=1`;
     await page.navigate(url);
     if (shotsDir) {
@@ -56,7 +64,9 @@ async function measureGame(port, viewport, shotsDir) {
     const frames = await page.evaluate("Module.glacimelFrameTimes.slice()");
     if (shotsDir) fs.writeFileSync(path.join(shotsDir, "web_menu.png"), await page.screenshot());
     return { firstFrame: marks.firstFrame, ready: marks.ready, frames };
-  });
+  }, profile);
+  fs.rmSync(profile, { recursive: true, force: true });
+  return result;
 }
 
 // The probe: a WebGL 2 canvas cleared once a frame.
