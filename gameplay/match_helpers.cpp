@@ -26,7 +26,7 @@ void MatchPosition::Update() {
 
 void TakeObject::OnEnable() {
     // Under one of its own children it cannot go: the hierarchy refuses the move.
-    if (!_target || _target == transform() || transform()->IsChildOf(_target)) return;
+    if (!_target || _target.get() == transform() || transform()->IsChildOf(_target)) return;
     eng::Transform* home = _target->parent();
     const int place = _target->GetSiblingIndex();
     // Under this object with its world pose kept, an identity local pose is exactly this
