@@ -5,7 +5,7 @@ FUZZ_BUILD   ?= build-fuzz
 SAN_BUILD    ?= build-san
 FUZZ_SECONDS ?= 60
 
-.PHONY: deps build play test sanitize kill-soak soak sanitize-soak bench startup-bench perf-report soak-physics fuzz fuzz-build install clean
+.PHONY: deps build play test screens sanitize kill-soak soak sanitize-soak bench startup-bench perf-report soak-physics fuzz fuzz-build install clean
 
 deps:
 	@scripts/install-deps
@@ -20,6 +20,12 @@ play: build
 test: build fuzz-build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
 	@FUZZ_SEED=1 scripts/run-fuzz $(FUZZ_BUILD) 5
+
+# Contact sheets of every screen and stage at four window sizes into docs/screens/
+# (scripts/contact-sheet; SIZES="540x960 ..." for fewer). Slow: not part of make test.
+SIZES ?= 540x960 720x1280 1080x1920 1280x800
+screens: build
+	scripts/contact-sheet --build $(BUILD) --out docs/screens --sizes "$(SIZES)"
 
 # libFuzzer targets (fuzz/), built with clang in their own build directory.
 fuzz-build: deps

@@ -91,6 +91,9 @@ void TruckCustomizeScreen::Open() {
     if (_flow) _flow->HideAll();
     _wasSettingsEffected = _settingsButton && _settingsButton->activeSelf();
     if (_wasSettingsEffected) _settingsButton->SetActive(false);
+    // The level caption would stand over the truck the camera frames.
+    _wasHeaderShown = _flow && _flow->_headerObj && _flow->_headerObj->activeSelf();
+    if (_wasHeaderShown) _flow->_headerObj->SetActive(false);
     gameObject()->SetActive(true);
     AudioEffects::PlayButtonPress();
     Haptics::LightImpact();
@@ -116,6 +119,8 @@ void TruckCustomizeScreen::Close() {
         ShowIf(_settingsButton, true);
         _wasSettingsEffected = false;
     }
+    if (_wasHeaderShown && _flow && _flow->_headerObj) _flow->_headerObj->SetActive(true);
+    _wasHeaderShown = false;
 }
 
 void TruckCustomizeScreen::ChangeCategory(const std::string& category) {
