@@ -1,7 +1,7 @@
 // The candy stage's frame on offscreen GL (llvmpipe) at 540×960, finished on the device,
 // against the full-screen quad measured in the same run and context: the gameplay scene
 // with its backdrop, the bottle holding 34 candies, the preview over it and the candy
-// panel in front.
+// panel in front. It also counts the heap allocations of the steady frames ("allocs").
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -19,6 +19,7 @@
 #include "game/stages/bottle/bottle_select.h"
 #include "game/stages/candy/candy_select.h"
 #include "services/audio/audio_manager.h"
+#include "tests/engine/particles_alloc.h"
 
 namespace {
 
@@ -107,10 +108,15 @@ void BM_CandyStageFrame(benchmark::State& state) {
     Engine::RunUntil([candy] { return candy->CountedCount() >= 34; }, 60 * 30);
     input.Up({270.0f, 640.0f});
     Engine::RunFrames(180); // the pile settles
+    long allocs = 0, frames = 0;
     for (auto _ : state) {
+        test::StartCountingAllocations();
         Engine::Step();
+        allocs += test::StopCountingAllocations();
+        ++frames;
         gl->renderer->device().Finish();
     }
+    state.counters["allocs"] = frames ? static_cast<double>(allocs) / static_cast<double>(frames) : 0.0;
     state.counters["candies"] = candy->CountedCount();
     state.counters["triangles"] = static_cast<double>(gl->renderer->stats().triangles);
     state.counters["draws"] = gl->renderer->stats().drawCalls;
