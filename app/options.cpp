@@ -1,6 +1,6 @@
 #include "app/options.h"
 
-#include "bot/shots.h"
+#include "bot/shot_names.h"
 
 #include <charconv>
 #include <limits>

@@ -11,7 +11,7 @@
 #include "app/boot.h"
 #include "app/frame_stats.h"
 #include "bot/bot.h"
-#include "bot/shots.h"
+#include "bot/shot_names.h"
 #include "content/art/splash.h"
 #include "engine/audio/audio.h"
 #include "engine/core/core.h"

@@ -23,11 +23,6 @@ using Tessary::HyperCasual::Game;
 using Tessary::HyperCasual::Glacimel::Flow;
 using Tessary::HyperCasual::Glacimel::GameManager;
 
-constexpr std::array<std::string_view, 24> kNames = {
-    "splash", "menu",    "settings", "customize", "truck",  "gallery", "challenges", "daily",
-    "quit",   "vip",     "gift",     "bottle",    "leave",  "candy",   "syrup",      "shake",
-    "stencil", "freeze", "freezer",  "nitrogen",  "squeeze", "ending", "result",     "reward"};
-
 // The menu's screens and the button that opens each; "quit" is the back key's question.
 struct TourStop {
     std::string_view name;
@@ -73,10 +68,6 @@ std::string_view StageName(const ScreenView& screen, const GameManager& sequence
 }
 
 } // namespace
-
-std::span<const std::string_view> ShotNames() { return kNames; }
-
-bool IsShotName(std::string_view name) { return std::find(kNames.begin(), kNames.end(), name) != kNames.end(); }
 
 template <class T>
 T* ScreenNamer::Find(eng::Ref<T>& cached) {

@@ -8,10 +8,10 @@
 #pragma once
 
 #include <set>
-#include <span>
 #include <string>
 #include <string_view>
 
+#include "bot/shot_names.h"
 #include "engine/core/core.h"
 
 namespace Tessary::HyperCasual::Glacimel {
@@ -26,11 +26,6 @@ namespace glacimel::bot {
 
 class ScreenView;
 class Gestures;
-
-// Every name in contact-sheet order: the splash, the menu's screens and popups, the
-// stages of a level, the ending and the screens after it.
-std::span<const std::string_view> ShotNames();
-bool IsShotName(std::string_view name);
 
 // The name of what is on screen now, "" when none (a transition, an advert, the splash
 // before the shell is up). Keeps the level scenes' components it found, so a look costs
