@@ -107,8 +107,7 @@ Autoplay::Autoplay(AutoplayConfig config, eng::InputSource* pump)
     if (config_.claimRewards) firstSkills_.push_back(MakeRewardErrands());
     if (std::getenv("GLACIMEL_BOT_SHOP")) config_.shop = true;
     if (config_.shop) errand_ = std::make_unique<ShopErrand>();
-    if (!config_.shots.empty())
-    {
+    if (!config_.shots.empty()) {
         shots_ = std::make_unique<ShotPlan>(std::set<std::string, std::less<>>(config_.shots.begin(), config_.shots.end()));
         namer_ = std::make_unique<ScreenNamer>();
     }
@@ -130,8 +129,7 @@ bool Autoplay::Tick() {
     if (shots_ && shots_->Wants("splash") && Tessary::Content::SplashScreen::Showing()) TakeShot("splash");
     // Pictures of what follows the last level (the reward reveal) are taken on the way
     // back to the menu.
-    const bool backOnMenu = shown_ == "menu" || shown_ == "vip" || shown_ == "gift";
-    if (levelsDone_ >= config_.levels && shots_ && !shots_->AllTaken() && !backOnMenu) {
+    if (levelsDone_ >= config_.levels && shots_ && !shots_->AllTaken() && !IsMenuShot(shown_)) {
         Decide();
         lastLevelAt_ = eng::Time::unscaledTime();
         CheckWatchdog(Mix(screen_.signature(), static_cast<uint64_t>(phase_)));
@@ -258,7 +256,7 @@ bool Autoplay::Decide() {
             return false;
         }
         // After the last level the run ends once the menu is back: nothing is played there.
-        if (levelsDone_ >= config_.levels && (shown_ == "menu" || shown_ == "vip" || shown_ == "gift")) return false;
+        if (levelsDone_ >= config_.levels && IsMenuShot(shown_)) return false;
         if (shots_->Tour(screen_, gestures_, shown_)) {
             Trace(gestures_.last());
             lastActionAt_ = now;

@@ -69,6 +69,8 @@ std::string_view StageName(const ScreenView& screen, const GameManager& sequence
 
 } // namespace
 
+bool IsMenuShot(std::string_view name) { return name == "menu" || name == "vip" || name == "gift"; }
+
 template <class T>
 T* ScreenNamer::Find(eng::Ref<T>& cached) {
     if (cached) return cached->gameObject()->activeInHierarchy() ? cached.get() : nullptr;
@@ -152,7 +154,7 @@ bool ShotPlan::Tour(const ScreenView& screen, Gestures& gestures, std::string_vi
         gestures.Describe("back key on the leave question");
         return true;
     }
-    if (shown != "menu" && shown != "vip" && shown != "gift") return false;
+    if (!IsMenuShot(shown)) return false;
     for (const TourStop& stop : kTour) {
         if (!Wants(stop.name)) continue;
         if (stop.button.empty()) {

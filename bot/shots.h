@@ -27,6 +27,9 @@ namespace glacimel::bot {
 class ScreenView;
 class Gestures;
 
+// The menu in any of its kinds ("menu", "vip", "gift").
+bool IsMenuShot(std::string_view name);
+
 // The name of what is on screen now, "" when none (a transition, an advert, the splash
 // before the shell is up). Keeps the level scenes' components it found, so a look costs
 // a walk over the world only while one of them is missing (and then at most 4 times a
