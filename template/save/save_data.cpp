@@ -76,8 +76,16 @@ void Items::SetSelected(const std::string& category, const std::string& itemId) 
 
 // ---------------------------------------------------------------- Settings
 
-bool Settings::Haptics() { return PlayerPrefs::GetInt(Key(Prefix, "Haptics"), 1) == 1; }
-bool Settings::Sound() { return PlayerPrefs::GetInt(Key(Prefix, "Sound"), 1) == 1; }
+// Haptics and sounds ask for these every time they play (many times a second while pouring):
+// the keys are built once, so a steady frame allocates nothing.
+bool Settings::Haptics() {
+    static const std::string key = Key(Prefix, "Haptics");
+    return PlayerPrefs::GetInt(key, 1) == 1;
+}
+bool Settings::Sound() {
+    static const std::string key = Key(Prefix, "Sound");
+    return PlayerPrefs::GetInt(key, 1) == 1;
+}
 
 void Settings::ChangeHaptics(bool isOn) {
     PlayerPrefs::SetInt(Key(Prefix, "Haptics"), isOn ? 1 : 0);
