@@ -4,17 +4,20 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_gl.h"
+#include "content/art/art_kit.h"
 #include "content/bottles/bottle_templates.h"
 #include "content/stages/stage_builders.h"
 #include "content/ui_kit.h"
 #include "engine/input/input.h"
 #include "game/bottle/bottle_item.h"
+#include "game/bottle/liquid_buffer.h"
 #include "game/stages/syrup/syrup_drop.h"
 
 namespace {
 
 using namespace eng;
 using Tessary::HyperCasual::Glacimel::BottleItem;
+using Tessary::HyperCasual::Glacimel::LiquidBuffer;
 using Tessary::HyperCasual::Glacimel::SyrupDrop;
 
 // The bottle templates and a main camera at pose, on the shared context.
@@ -30,11 +33,14 @@ struct BottleWorld : bench::GlWorld {
 };
 
 // The close-up: glass and two bands of liquid fill most of the screen, the liquid
-// wobbling as the bottle is shaken (the shake writes the globals every step).
+// wobbling as the bottle is shaken (the shake writes the globals every step, the liquid
+// plane ripples with them, as on the workbench).
 void BM_BottleCloseUp(benchmark::State& state) {
     bench::GlContext* gl = bench::Gl();
     if (!gl->renderer) return state.SkipWithError("no offscreen GL");
     BottleWorld world(*gl, {0.0f, 0.85f, -2.2f}, {0.0f, 0.68f, 0.0f});
+    auto* plane = GameObject::Create("LiquidBuffer")->AddComponent<LiquidBuffer>();
+    plane->liquidPlaneMat = Tessary::Content::Art::ShaderMaterial("bottle.liquidPlane", "liquid_plane");
     auto* bottle = Prefabs::Instantiate("bottles.classic1")->GetComponent<BottleItem>();
     bottle->HideCap();
     for (int i = 1; i <= 70; ++i)
