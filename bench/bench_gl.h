@@ -98,7 +98,7 @@ inline void RunSteadyFrames(benchmark::State& state, eng::Renderer& r) {
         allocations += eng::test::StopCountingAllocations();
         r.device().Finish();
     }
-    state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
+    state.counters["allocs"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
     state.counters["triangles"] = static_cast<double>(r.stats().triangles);
     state.counters["draws"] = r.stats().drawCalls;
 }

@@ -1,7 +1,7 @@
 // The candy stage's frame on offscreen GL (llvmpipe) at 540×960, finished on the device,
 // in the context BM_GlFullScreenQuad (the budget's unit) measures in the same run, with
-// its steady frames' allocations: the gameplay scene with its backdrop, the bottle holding
-// 34 candies, the preview over it and the candy panel in front.
+// its steady frames' heap allocations ("allocs"): the gameplay scene with its backdrop,
+// the bottle holding 34 candies, the preview over it and the candy panel in front.
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_gl.h"

@@ -124,7 +124,7 @@ void BM_NitrogenFrame(benchmark::State& state) {
             painter->_nitroEffect = nullptr;
         }
     if (state.range(0) >= 1) w.input.Down(w.OnGlass());
-    Engine::RunFrames(30);
+    Engine::RunFrames(150); // the spray's particles reach their full count (and buffers)
     RunFrames(state, *gl->renderer);
 }
 BENCHMARK(BM_NitrogenFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);

@@ -12,6 +12,7 @@
 #include "bot/shop_errand.h"
 #include "game/flow.h"
 #include "game/order_manager.h"
+#include "game/stages/squeeze/squeeze.h"
 #include "template/save/save_data.h"
 #include "template/screens/screens.h"
 
@@ -24,6 +25,7 @@ using Tessary::HyperCasual::Game;
 using Tessary::HyperCasual::GameData;
 using Tessary::HyperCasual::Glacimel::Flow;
 using Tessary::HyperCasual::Glacimel::OrderManager;
+using Tessary::HyperCasual::Glacimel::Squeeze;
 
 // Menu buttons that lead away from playing; the bot never presses them on its own.
 constexpr std::array<std::string_view, 9> kNeverPress = {"Settings", "Customize", "Truck",    "Daily", "Challenges",
@@ -158,10 +160,13 @@ void Autoplay::TrackLevel() {
         if (resultOpen) {
             Trace("result screen");
             current_.seconds = static_cast<double>(eng::Time::time() - startTime_);
-            // For the report only: the stars the result shows.
+            // For the report only: the stars the result shows, and the score the squeeze
+            // paid them for.
             if (const auto* result = flow ? flow->GetResultUI() : nullptr)
                 current_.stars = static_cast<int>(std::count_if(result->_stars.begin(), result->_stars.end(),
                                                                 [](const auto& s) { return s && s->activeSelf(); }));
+            if (const auto* squeeze = eng::FindObjectOfType<Squeeze>(true))
+                if (squeeze->lastStars() > 0) current_.score = squeeze->lastScore();
             phase_ = Phase::Result;
         } else if (!inGame) {
             // Left without a result (cancelled): not a played level.

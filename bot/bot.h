@@ -174,7 +174,7 @@ struct LevelReport {
     int level = 0;           // the stored level when it began
     std::string customer;    // the customer template's name
     std::string kind;        // "regular", "special", "bonus" or "headless"
-    int score = 0;           // 0 until a level result carries a score
+    int score = 0;           // the order score the squeeze paid (0 when no squeeze scored)
     int stars = 0;
     int coins = 0;           // coins gained from its start to leaving its result
     double seconds = 0.0;    // game seconds from its start to its result

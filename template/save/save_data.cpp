@@ -76,8 +76,8 @@ void Items::SetSelected(const std::string& category, const std::string& itemId) 
 
 // ---------------------------------------------------------------- Settings
 
-// Haptics and sounds ask for these every time they play (many times a second while pouring):
-// the keys are built once, so a steady frame allocates nothing.
+// Read while stages pulse haptics and start sounds: the keys are built once, so a read
+// allocates nothing.
 bool Settings::Haptics() {
     static const std::string key = Key(Prefix, "Haptics");
     return PlayerPrefs::GetInt(key, 1) == 1;

@@ -18,6 +18,7 @@
 #include "services/sdk/ads_sdk.h"
 #include "support/game_world.h"
 #include "template/save/save_data.h"
+#include "tests/engine/particles_alloc.h"
 
 using namespace Tessary::HyperCasual;
 using namespace Tessary::HyperCasual::Glacimel;
@@ -55,6 +56,7 @@ protected:
     void SetUp() override {
         GameWorld::SetUp();
         renderer = std::make_unique<eng::Renderer>(eng::CreateNullRenderDevice());
+        renderer->LoadShaderDirectory(GLACIMEL_ASSETS_DIR "/shaders");
         eng::Renderer::SetCurrent(renderer.get());
         eng::Engine::SetInputSource(&input);
         ads = std::make_shared<HeldVideos>();
@@ -76,10 +78,17 @@ protected:
     }
     void TearDown() override {
         GameWorld::TearDown();
+        eng::RenderSystem::Uninstall();
         renderer.reset();
     }
 
     bool Active(const eng::Ref<eng::GameObject>& go) const { return go && go->activeInHierarchy(); }
+    // Heap allocations over that many frames.
+    static long AllocationsOver(int frames) {
+        eng::test::StartCountingAllocations();
+        eng::Engine::RunFrames(frames);
+        return eng::test::StopCountingAllocations();
+    }
     // Shows the stage and waits for the freezer's clock to start (after the put-in).
     void ShowFreezer(const StencilData* stencil = nullptr) {
         freeze->Show(nullptr, stencil);
@@ -227,6 +236,30 @@ TEST_F(FreezeTest, TheSprayFreezesOnlyWhileItHitsTheBottleThenTheBottleTurnsBack
     const float back = std::fabs(glm::dot(bottle->rotation(), start));
     EXPECT_NEAR(back, 1.0f, 1e-4f) << "turned back to its start in 0.3 s";
     EXPECT_TRUE(freeze->finished());
+}
+
+// Steady frames — holding in the freezer (haptic pulses, mist, hum), spraying the glass
+// (ray cast, frost painting, the spray) — allocate nothing once the effects have grown.
+TEST_F(FreezeTest, SteadyFreezerFramesAllocateNothing) {
+    eng::RenderSystem::Install(renderer.get()); // frames are drawn, through the null device
+    freeze->_freezeTime = 10.0f;
+    ShowFreezer();
+    input.Down({270.0f, 480.0f});
+    eng::Engine::RunFrames(120);
+    EXPECT_EQ(AllocationsOver(60), 0);
+}
+
+TEST_F(FreezeTest, SteadySprayFramesAllocateNothing) {
+    eng::RenderSystem::Install(renderer.get());
+    freeze->_freezeTime = 10.0f;
+    Items::AddItems(Freeze::kNitrogen, 1, "General");
+    freeze->Show(nullptr, nullptr);
+    freeze->ChooseNitro();
+    input.Down(eng::SceneCamera::main()->WorldToScreenPoint({0.0f, 0.6f, 0.0f}));
+    eng::Engine::RunFrames(150);
+    auto* painter = eng::FindObjectOfType<IcePainter>();
+    ASSERT_TRUE(painter && painter->hitThisFrame());
+    EXPECT_EQ(AllocationsOver(60), 0);
 }
 
 } // namespace

@@ -223,4 +223,18 @@ TEST_F(SqueezeStageTest, TheEndPaysAndCountsOnceHoweverOftenDoneIsRaised) {
     EXPECT_EQ(publisher().Named("miniLevelCompleted").size(), 1u);
 }
 
+// Level 2 pays a full score whatever is missing; the level is raised by the payment, and
+// the score read afterwards must still be the one the stars and coins came from.
+TEST_F(SqueezeStageTest, TheScoreReadAfterTheLevelIsTheOnePaid) {
+    GameData::LevelUp(); // level 2
+    OrderManager::Order = Order({"candies.a", "candies.b", "candies.c"}, {"syrup.x"});
+    ShowAndWait();
+    Hold(200);
+    Release(130);
+    ASSERT_EQ(squeeze->lastStars(), 3);
+    EXPECT_EQ(GameData::Level(), 3) << "the win raised the level";
+    EXPECT_EQ(squeeze->lastScore(), 100);
+    EXPECT_EQ(squeeze->GetScore(), 100) << "scored at level 2, not at the level now stored";
+}
+
 } // namespace

@@ -17,6 +17,7 @@
 #include "game/stages/candy/candy_select.h"
 #include "game/stages/shake/shake.h"
 #include "support/shell_world.h"
+#include "template/screens/level_pictures.h"
 
 namespace {
 
@@ -34,7 +35,11 @@ protected:
     }
     void TearDown() override {
         ShellWorld::TearDown();
-        std::filesystem::remove_all(dir);
+        // The won level's picture is written on the writer's thread: let it land before
+        // the folder goes, or the removal races the rename into it.
+        Tessary::HyperCasual::Template::PictureWriter::Flush();
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
     }
     std::filesystem::path dir;
 };

@@ -14,6 +14,7 @@
 #include "engine/core/application.h"
 #include "engine/prefs/prefs.h"
 #include "support/shell_world.h"
+#include "template/screens/level_pictures.h"
 #include "template/save/save_data.h"
 
 namespace {
@@ -29,7 +30,11 @@ protected:
     }
     void TearDown() override {
         ShellWorld::TearDown();
-        std::filesystem::remove_all(dir);
+        // The won level's picture is written on the writer's thread: let it land before
+        // the folder goes, or the removal races the rename into it.
+        Tessary::HyperCasual::Template::PictureWriter::Flush();
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
     }
 
     struct Played {
@@ -80,6 +85,7 @@ TEST_F(SqueezeLevels, TheFirstRunsHeadlessLevelSqueezesInPlaceAndPaysItsScore) {
     EXPECT_EQ(p.line["kind"], "headless");
     ASSERT_GE(p.score, 10) << "the squeeze stayed in the gameplay scene";
     EXPECT_EQ(p.score, 100) << "level 1 always scores 100";
+    EXPECT_EQ(p.line["score"], 100) << "the bot reports the score paid";
     EXPECT_TRUE(PaidAsScored(p.line["coins"].get<int>(), p.score, p.extras)) << p.line.dump();
     EXPECT_EQ(Tessary::HyperCasual::GameData::Level(), 2);
 }
@@ -91,6 +97,7 @@ TEST_F(SqueezeLevels, ABonusLevelFreezesInTheFreezerAndPaysAFullScore) {
     ASSERT_FALSE(p.line.is_null());
     EXPECT_EQ(p.line["kind"], "bonus");
     EXPECT_EQ(p.score, 100) << "bonus levels always score 100";
+    EXPECT_EQ(p.line["score"], 100);
     EXPECT_TRUE(PaidAsScored(p.line["coins"].get<int>(), p.score, p.extras)) << p.line.dump();
     EXPECT_EQ(Tessary::HyperCasual::GameData::Level(), 9);
 }

@@ -110,6 +110,7 @@ void Squeeze::Show(BottleItem* bottle, const std::vector<eng::Ref<eng::Transform
     _endingCandies.clear();
     _endingSyrup.clear();
     _endingCandiesExtra = 0;
+    _level = GameData::Level();
     if (auto* gm = eng::FindObjectOfType<GameManager>()) {
         if (gm->_candySelect) {
             _endingCandies = gm->_candySelect->GetStats();
@@ -369,7 +370,7 @@ void Squeeze::_Next() {
 }
 
 int Squeeze::GetScore() const {
-    return OrderScore(OrderManager::Order, _endingCandies, _endingSyrup, GameData::Level(), IsBonus());
+    return OrderScore(OrderManager::Order, _endingCandies, _endingSyrup, _level, IsBonus());
 }
 
 void Squeeze::_NextLevel() {
@@ -397,6 +398,7 @@ void Squeeze::_NextLevel() {
     }
     ++_miniId;
     const bool special = OrderManager::Prefab.name().find("Special_") != std::string::npos && !IsHeadless();
+    _lastScore = score;
     _lastCoins = ScoreCoins(score, special);
     _lastStars = ScoreStars(score);
     if (_gameFlow) {

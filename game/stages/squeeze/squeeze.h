@@ -61,7 +61,9 @@ public:
     void NoTutorial() override;
     void Done() override;
 
-    // The order score, 10..100, from the figures copied at Show.
+    // The order score, 10..100, from the figures copied at Show — the level among them, so
+    // the score read after the level was paid (and the stored level raised) is still the
+    // one it was paid with.
     int GetScore() const;
 
     bool IsBonus() const;
@@ -75,6 +77,7 @@ public:
     bool onHold() const { return _onHold; }
     bool done() const { return _done; }
     int candyCopies() const { return _copies; }
+    int lastScore() const { return _lastScore; }
     int lastStars() const { return _lastStars; }
     int lastCoins() const { return _lastCoins; }
     const StageStats& endingCandies() const { return _endingCandies; }
@@ -133,11 +136,13 @@ private:
     eng::Ref<tempRotate> _rotator;
     int _miniId = 0;
     int _copies = 0;
+    int _lastScore = 0;
     int _lastStars = 0;
     int _lastCoins = 0;
     StageStats _endingCandies;
     StageStats _endingSyrup;
     int _endingCandiesExtra = 0;
+    int _level = 1; // GameData::Level when the squeeze showed
 };
 
 } // namespace Tessary::HyperCasual::Glacimel
