@@ -19,9 +19,11 @@ Transform* BuildWorkbench(Transform* root) {
     MeshHandle shadow = Art::CachedMesh("workbench.shadow", [] { return Art::BlobShadowMesh(); });
     Art::MeshNode("BottleShadow", bench->transform(), shadow, Art::Soft("workbench.shadow"), {0.0f, 0.004f, 0.0f}, {},
                   {0.5f, 1.0f, 0.5f});
-    // The liquid plane every bottle's surface ripples with while it is shaken.
+    // The liquid plane every bottle's surface ripples with while it is shaken. Without the
+    // game's shaders (a bare world) there is nothing to render it with, and it stays idle.
     auto* plane = Art::Node("LiquidBuffer", bench->transform())->AddComponent<LiquidBuffer>();
-    plane->liquidPlaneMat = Art::ShaderMaterial("bottle.liquidPlane", "liquid_plane");
+    if (Renderer* r = RenderSystem::renderer(); r && r->IsValid(r->FindShader("liquid_plane")))
+        plane->liquidPlaneMat = Art::ShaderMaterial("bottle.liquidPlane", "liquid_plane");
     return Art::Node("BottlePosition", bench->transform())->transform();
 }
 
