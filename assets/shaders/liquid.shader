@@ -134,6 +134,6 @@ void main() {
     float x = 1.0 - clamp(abs(dot(wall, v)), 0.0, 1.0);
     float alpha = mix(mix(_Opacity.x, _Opacity.y, x * x), _Opacity.z, 1.0 - front);
     alpha = max(alpha, max(meniscus * _MeniscusColor.a, specular));
-    col += _LightColor.rgb * specular * 0.45;
+    col = ApplyFog(col + _LightColor.rgb * specular * 0.45, v_worldPos);
     fragColor = vec4(clamp((col - (1.0 - alpha) * _Backdrop.rgb) / alpha, 0.0, 1.0), alpha);
 }
