@@ -45,7 +45,7 @@ ui::Sprite ShapeSprite(const std::string& name, const std::function<bool(Vector2
             o[0] = o[1] = o[2] = 255;
             o[3] = static_cast<uint8_t>(hits * 255 / 4);
         }
-    TextureHandle t = r->CreateTexture({.width = kSize, .height = kSize, .name = "shape:" + name}, px.data());
+    TextureHandle t = r->CreateTexture({.width = kSize, .height = kSize, .name = "shape:" + name, .keepPixels = false}, px.data());
     cache[name] = {r->id(), t};
     return {.texture = t, .size = {64.0f, 64.0f}};
 }
