@@ -152,7 +152,7 @@ GameObject* MakeFingerMarker(Transform* parent) {
     ring->outlineColor = Color::White();
     ring->raycastTarget = false;
     // Pressed: the ring pops to full size (0.1 s, a little overshoot) with a faint fill;
-    // released: it fades out growing a touch, like a ripple leaving the glass.
+    // released: it fades out growing a touch, like a ripple.
     const Ref<ui::Image> image = ring;
     const Ref<Transform> ringTransform = ringRect;
     auto pose = [image, ringTransform](float scale, float alpha) {
