@@ -10,7 +10,7 @@ WEB_BUILD    ?= build-web
 FUZZ_TEST_SECONDS ?= 5
 FUZZ_TEST_SEED ?= 1
 
-.PHONY: web web-smoke web-measure deps build play test sanitize kill-soak soak sanitize-soak bench startup-bench perf-report soak-physics fuzz fuzz-build install clean
+.PHONY: web web-smoke web-measure deps build play test screens sanitize kill-soak soak sanitize-soak bench startup-bench perf-report soak-physics fuzz fuzz-build install clean
 
 deps:
 	@scripts/install-deps
@@ -42,6 +42,12 @@ web-smoke: web build
 # docs/screens/web_*.png and the web build's start-up and frame figures against a probe page.
 web-measure: web
 	@node scripts/web/measure.js $(WEB_BUILD) docs/screens
+
+# Contact sheets of every screen and stage at four window sizes into docs/screens/
+# (scripts/contact-sheet; SIZES="540x960 ..." for fewer). Slow: not part of make test.
+SIZES ?= 540x960 720x1280 1080x1920 1280x800
+screens: build
+	scripts/contact-sheet --build $(BUILD) --out docs/screens --sizes "$(SIZES)"
 
 # libFuzzer targets (fuzz/), built with clang in their own build directory.
 fuzz-build: deps

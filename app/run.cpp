@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -10,6 +11,7 @@
 #include "app/boot.h"
 #include "app/frame_stats.h"
 #include "bot/bot.h"
+#include "bot/shot_names.h"
 #include "content/art/splash.h"
 #include "engine/audio/audio.h"
 #include "engine/core/between_frames.h"
@@ -34,6 +36,9 @@
 namespace glacimel {
 
 namespace {
+
+// Splash frames spend about this long compiling shaders (a frame at 60 Hz).
+constexpr std::chrono::milliseconds kShaderWarmUpBudget{16};
 
 // The devices of one run: a window (or none when headless), the renderer and audio.
 struct Backend {
@@ -142,6 +147,7 @@ private:
     std::unique_ptr<bot::Autoplay> autoplay_;
     std::unique_ptr<eng::ReplayInputSource> replaySource_;
     FrameStats stats_;
+    std::string pendingShot_; // the picture due from the next frame drawn (--shots)
     long long frame_ = 0;
     bool quitAsked_ = false;
     int status_ = 0;
@@ -200,10 +206,28 @@ int GameRun::Start() {
         eng::Engine::SetInputSource(backend_.window.get());
     }
     // --autoplay: the bot is the only player (the window is still polled for its events).
-    if (options.autoplay > 0) {
+    if (!options.shotsDir.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(options.shotsDir, ec);
+        if (ec) {
+            std::fprintf(stderr, "glacimel: cannot make the folder %s: %s\n", options.shotsDir.c_str(), ec.message().c_str());
+            return 1;
+        }
+    }
+    if (options.autoplay > 0 || !options.stopAt.empty()) {
         bot::AutoplayConfig config;
-        config.levels = options.autoplay;
+        // --stop-at alone: the bot plays on for as long as it takes.
+        config.levels = options.autoplay > 0 ? options.autoplay : 1000000;
         config.ads = bot::ParseAdsPolicy(options.ads);
+        if (!options.stopAt.empty()) {
+            config.shots = {options.stopAt};
+            config.quitAfterShots = true;
+        } else if (!options.shotsDir.empty()) {
+            for (std::string_view name : bot::ShotNames()) config.shots.emplace_back(name);
+            config.onShot = [this, dir = options.shotsDir](std::string_view name) {
+                pendingShot_ = dir + "/" + std::string(name) + ".png";
+            };
+        }
         autoplay_ = std::make_unique<bot::Autoplay>(config, backend_.window.get());
         eng::Engine::SetInputSource(autoplay_->input());
     }
@@ -233,13 +257,21 @@ bool GameRun::Frame() {
     const auto& frameStats = backend_.renderer->stats();
     stats_.NoteDraws(frameStats.drawCalls, frameStats.triangles);
     if (!running && !options.screenshot.empty() && !SaveScreenshot(*backend_.renderer, options.screenshot)) status_ = 1;
+    if (!pendingShot_.empty()) {
+        if (!SaveScreenshot(*backend_.renderer, pendingShot_)) status_ = 1;
+        pendingShot_.clear();
+    }
     if (backend_.window) backend_.window->SwapBuffers();
     // What single-threaded builds do between frames instead of on workers.
     eng::BetweenFrames::Run();
     stats_.EndFrame();
-    // The splash needs one shader; the rest compile behind it, one a frame, so the
-    // first picture is not held up and the menu finds them ready.
-    if (frame_ > 0 && Tessary::Content::SplashScreen::Showing()) backend_.renderer->WarmUpShaders(1);
+    // The splash needs one shader; the rest compile behind it, as many a frame as fit in
+    // the budget, so the first picture is not held up and the menu finds them ready.
+    if (frame_ > 0 && Tessary::Content::SplashScreen::Showing()) {
+        const auto until = std::chrono::steady_clock::now() + kShaderWarmUpBudget;
+        while (backend_.renderer->WarmUpShaders(1) > 0 && std::chrono::steady_clock::now() < until) {
+        }
+    }
     if (!running) return false;
     if (autoplay_ && !autoplay_->Tick()) return false;
     ++frame_;
