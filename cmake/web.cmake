@@ -15,8 +15,10 @@ set(web_lib ${GLACIMEL_WEB_DEPS}/lib)
 # Exceptions are part of the game's error handling (a broken table, a failing builder).
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
-# Coroutines resume each other by symmetric transfer, which needs real tail calls.
-add_compile_options(-mtail-call)
+# Coroutines resume each other by symmetric transfer, which needs real tail calls. Only
+# those: clang 14 miscompiles some ordinary sibling calls as wasm tail calls (a transform's
+# new rotation never reached what was drawn), so that optimisation stays off.
+add_compile_options(-mtail-call -fno-optimize-sibling-calls)
 add_link_options(-mtail-call)
 # libc++ 13 keeps <coroutine> under experimental/: a compatibility header maps the names.
 # (clang 14 still notes the experimental names behind the mapping.)
