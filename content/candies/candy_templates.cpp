@@ -9,6 +9,7 @@
 #include "engine/audio/synth/synth.h"
 #include "engine/physics/physics.h"
 #include "game/stages/candy/candy_color.h"
+#include "game/stages/candy/candy_landing.h"
 #include "services/audio/audio_manager.h"
 
 namespace Tessary::Content {
@@ -16,6 +17,7 @@ namespace Tessary::Content {
 using namespace eng;
 using Tessary::HyperCasual::SfxTag;
 using Tessary::HyperCasual::Glacimel::CandyColor;
+using Tessary::HyperCasual::Glacimel::CandyLanding;
 
 namespace {
 
@@ -224,6 +226,7 @@ GameObject* BuildCandy(const CandyLook& look, Transform* parent) {
     body->collisionDetection = CollisionDetection::Continuous;
 
     root->AddComponent<SfxTag>()->_audio = LandingClip(look);
+    root->AddComponent<CandyLanding>();
 
     auto* colour = root->AddComponent<CandyColor>();
     colour->_renderer = renderer;
