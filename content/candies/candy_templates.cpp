@@ -7,6 +7,7 @@
 
 #include "content/art/art_kit.h"
 #include "engine/audio/synth/synth.h"
+#include "engine/particles/trail_renderer.h"
 #include "engine/physics/physics.h"
 #include "game/stages/candy/candy_color.h"
 #include "game/stages/candy/candy_landing.h"
@@ -228,8 +229,18 @@ GameObject* BuildCandy(const CandyLook& look, Transform* parent) {
     root->AddComponent<SfxTag>()->_audio = LandingClip(look);
     root->AddComponent<CandyLanding>();
 
+    // A short streak while it falls, gone as soon as it rests.
+    auto* trail = root->AddComponent<TrailRenderer>();
+    trail->time = 0.18f;
+    trail->startWidth = 0.04f; // about a candy across
+    trail->endWidth = 0.0f;
+    trail->startColor = Color(1.0f, 1.0f, 1.0f, 0.45f);
+    trail->minVertexDistance = 0.02f;
+    trail->maxPoints = 12;
+
     auto* colour = root->AddComponent<CandyColor>();
     colour->_renderer = renderer;
+    colour->_trail = trail;
     for (const Tone2& t : look.colours)
         colour->_options.push_back({.FresnelColor = Color::FromHex(t.rim, 0.7f),
                                     .ColorA = Color::FromHex(t.a),

@@ -179,6 +179,30 @@ TEST_F(FreezeTest, TheFreezerClockPausesWhenTheFingerLiftsAndResumes) {
     EXPECT_EQ(freeze->BottleTransform()->localRotation(), eng::Quaternion(1.0f, 0.0f, 0.0f, 0.0f));
 }
 
+TEST_F(FreezeTest, HandsCarryTheBottleInAndOutAndAreHiddenWhileTheClockRuns) {
+    ASSERT_TRUE(freeze->_hands);
+    EXPECT_FALSE(Active(freeze->_hands)) << "hidden at start-up";
+    freeze->Show(nullptr, nullptr);
+    bool carried = false;
+    ASSERT_TRUE(eng::Engine::RunUntil([&] {
+        // Shown while the bottle rides the pick-up anchor the hands hang from.
+        carried = carried || (Active(freeze->_hands) && freeze->BottleTransform()->parent() == freeze->_hands->transform()->parent());
+        return freeze->t() >= 0.0f;
+    }, 200));
+    EXPECT_TRUE(carried) << "the hands carried the bottle in";
+    EXPECT_FALSE(Active(freeze->_hands)) << "hidden while the player holds";
+    input.Down({270.0f, 480.0f});
+    eng::Engine::RunFrames(62);
+    input.Up({270.0f, 480.0f});
+    carried = false;
+    ASSERT_TRUE(eng::Engine::RunUntil([&] {
+        carried = carried || Active(freeze->_hands);
+        return freeze->finished();
+    }, 300));
+    EXPECT_TRUE(carried) << "and out again";
+    EXPECT_FALSE(Active(freeze->_hands));
+}
+
 TEST_F(FreezeTest, AStencilFadesForThreeSecondsBeforeTheStageEnds) {
     StencilData stencil{"stencil.hearts", "icon", "hearts"};
     ShowFreezer(&stencil);
