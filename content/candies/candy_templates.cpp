@@ -231,10 +231,10 @@ GameObject* BuildCandy(const CandyLook& look, Transform* parent) {
 
     // A short streak while it falls, gone as soon as it rests.
     auto* trail = root->AddComponent<TrailRenderer>();
-    trail->time = 0.18f;
-    trail->startWidth = 0.04f; // about a candy across
+    trail->time = 0.22f;
+    trail->startWidth = 0.05f; // about a candy across
     trail->endWidth = 0.0f;
-    trail->startColor = Color(1.0f, 1.0f, 1.0f, 0.45f);
+    trail->startColor = Color(1.0f, 1.0f, 1.0f, 0.7f);
     trail->minVertexDistance = 0.02f;
     trail->maxPoints = 12;
 

@@ -13,7 +13,7 @@ void CandyColor::Awake() {
     const OptionData& o = _options[static_cast<size_t>(index)];
     if (_trail) {
         // The streak keeps the candy's hue, lighter, fading out behind it.
-        const eng::Color c = eng::Color::Lerp(o.ColorA, eng::Color::White(), 0.35f);
+        const eng::Color c = eng::Color::Lerp(o.ColorA, eng::Color::White(), 0.15f);
         _trail->startColor = eng::Color(c.r, c.g, c.b, _trail->startColor.a);
         _trail->endColor = eng::Color(c.r, c.g, c.b, 0.0f);
     }
