@@ -143,7 +143,7 @@ void BuildStreet(eng::Transform* parent) {
     MeshNode("Shops", street, CachedMesh("street.shops", Shops), VertexToon());
     const Color leaves[] = {Color::FromHex("#8EDB9A"), Color::FromHex("#7FD3A4"), Color::FromHex("#9BE0A0")};
     int i = 0;
-    for (float x : {-6.7f, -2.85f, 0.9f, 4.85f, 9.0f}) {
+    for (float x : {-12.0f, -8.3f, -4.6f, 8.4f, 12.2f}) {
         const Color leaf = leaves[i++ % 3];
         MeshNode("Tree", street, CachedMesh("street.tree." + std::to_string(i % 3), [leaf] { return Tree(leaf); }), VertexToon(),
                  {x, 0.0f, 13.2f}, {static_cast<float>(i) * 40.0f, 0.0f, 0.0f});

@@ -99,6 +99,34 @@ MeshData AwningTint(const TruckShapeDims& s, bool white) {
     return a.Build();
 }
 
+// Wheels are seen side-on right under the serving window, so they get enough columns to
+// read as round and a rounded tyre shoulder; both are lathed about Y (turned onto Z).
+constexpr int kWheelSegments = 40;
+constexpr float kTyreWidth = 0.28f;
+constexpr float kHubRadius = 0.19f;
+
+MeshData Tyre() {
+    const float w = kTyreWidth * 0.5f, r = kWheelRadius, shoulder = 0.07f;
+    std::vector<eng::Vector2> p = {{kHubRadius - 0.01f, -w}};
+    for (float side : {-1.0f, 1.0f})
+        for (int i = 0; i <= 4; ++i) {
+            // A quarter round from the sidewall onto the tread, then from the tread off it.
+            const float a = glm::radians(22.5f * static_cast<float>(i)) + (side < 0.0f ? 0.0f : glm::radians(90.0f));
+            const float c = std::cos(a), sn = std::sin(a);
+            p.push_back({r - shoulder + shoulder * sn, side * (w - shoulder) - c * shoulder});
+        }
+    p.push_back({kHubRadius - 0.01f, w});
+    return LatheSmooth(p, kWheelSegments);
+}
+
+// A domed hub cap with a rim, the same from both sides of the truck.
+MeshData Hub() {
+    const float w = kTyreWidth * 0.5f + 0.012f;
+    const std::vector<eng::Vector2> p = {{0.0f, -w - 0.02f}, {0.09f, -w - 0.012f}, {0.15f, -w}, {kHubRadius, -w + 0.02f},
+                                         {kHubRadius, w - 0.02f}, {0.15f, w}, {0.09f, w + 0.012f}, {0.0f, w + 0.02f}};
+    return LatheSmooth(p, kWheelSegments - 12);
+}
+
 MeshData Trim(const TruckShapeDims& s) {
     Assembly a;
     const float half = s.length * 0.5f, top = kBottom + s.height;
@@ -152,10 +180,11 @@ MeshData Trim(const TruckShapeDims& s) {
         a.Add(mg::RoundedBox({0.3f, 0.12f, 0.045f}, 0.05f, 1), TRS({dx, kBottom + 1.05f, zFront - 0.022f}), Color::White());
     }
     // Wheels.
+    const MeshData tyre = Tyre(), hub = Hub();
     for (float x : {-half + 0.75f, half - 0.75f})
         for (float z : {-kWidth * 0.5f + 0.06f, kWidth * 0.5f - 0.06f}) {
-            a.Add(mg::Cylinder(kWheelRadius, 0.28f, 18), TRS({x, kWheelRadius, z}, {0.0f, 90.0f, 0.0f}), Palette::Tyre);
-            a.Add(mg::Cylinder(0.17f, 0.3f, 12), TRS({x, kWheelRadius, z}, {0.0f, 90.0f, 0.0f}), Palette::Metal);
+            a.Add(tyre, TRS({x, kWheelRadius, z}, {0.0f, 90.0f, 0.0f}), Palette::Tyre);
+            a.Add(hub, TRS({x, kWheelRadius, z}, {0.0f, 90.0f, 0.0f}), Palette::Metal);
         }
     return a.Build();
 }

@@ -42,7 +42,7 @@ eng::GameObject* MakePhone(eng::Transform* hand) {
 
 // Hearts rising from the head in a burst, and a wide open grin on the face.
 eng::GameObject* MakeHearts(const ReactionAnchors& a) {
-    const Vector3 at = a.headCentre + Vector3(0.0f, a.headRadius + 0.25f, 0.0f);
+    const Vector3 at = a.surface.centre + Vector3(0.0f, a.surface.radius + 0.25f, 0.0f);
     eng::GameObject* heart = Node("HeartEffect", a.head, at);
     MeshNode("Heart", heart->transform(), CachedMesh("customer.heart", [] {
                  MeshData m = mg::Heart(0.3f, 0.08f, 24);
@@ -64,14 +64,19 @@ eng::GameObject* MakeHearts(const ReactionAnchors& a) {
     MeshData heartMesh = mg::Heart(0.28f, 0.07f, 16);
     mg::SetColor(heartMesh, Color::White());
     ps->SetMesh(heartMesh);
-    // The grin sits on the face; it is a child of the effect so it shows with the hearts.
-    eng::GameObject* grin = Node("Grin", heart->transform(), a.mouth - at + Vector3(0.0f, -0.01f, 0.012f));
-    MeshNode("Mouth", grin->transform(), CachedMesh("customer.grin", [] {
-                 Assembly m;
-                 m.Add(mg::Sphere(0.1f, 14, 7), TRS({}, {}, {1.0f, 0.62f, 0.3f}), Palette::Ink);
-                 m.Add(mg::Sphere(0.055f, 10, 6), TRS({0.0f, -0.03f, 0.012f}, {}, {1.0f, 0.55f, 0.3f}), Color::FromHex("#FF7FA0"));
-                 m.Add(mg::RoundedBox({0.15f, 0.025f, 0.02f}, 0.008f, 1), TRS({0.0f, 0.038f, 0.02f}), Color::White());
-                 return m.Build();
+    // The grin lies on the face, built flat and bent onto the head; it is a child of the
+    // effect so it shows with the hearts (its node sits at the head's origin).
+    eng::GameObject* grin = Node("Grin", heart->transform(), -at);
+    MeshNode("Mouth", grin->transform(), CachedMesh("customer.grin", [head = a.surface, m = a.mouth] {
+                 Assembly parts;
+                 const Vector3 c(m.x, m.y - 0.01f, 0.0f);
+                 parts.Add(mg::Sphere(0.1f, 16, 8), TRS(c, {}, {1.0f, 0.62f, 0.08f}), Palette::Ink);
+                 parts.Add(mg::Sphere(0.055f, 12, 6), TRS(c + Vector3(0.0f, -0.03f, 0.006f), {}, {1.0f, 0.55f, 0.08f}),
+                           Color::FromHex("#FF7FA0"));
+                 parts.Add(mg::RoundedBox({0.15f, 0.025f, 0.012f}, 0.005f, 1), TRS(c + Vector3(0.0f, 0.038f, 0.007f)), Color::White());
+                 MeshData mesh = parts.Build();
+                 head.Wrap(mesh, 0.006f);
+                 return mesh;
              }),
              VertexToon());
     return heart;
@@ -80,12 +85,12 @@ eng::GameObject* MakeHearts(const ReactionAnchors& a) {
 // A green face over the skin (under any hair or hat) and a stream of puke from the mouth.
 eng::GameObject* MakePuke(const ReactionAnchors& a) {
     eng::GameObject* puke = Node("PukeEffect", a.head, a.mouth);
-    MeshNode("SickFace", puke->transform(), CachedMesh("customer.sickface", [r = a.headRadius] {
+    MeshNode("SickFace", puke->transform(), CachedMesh("customer.sickface", [r = a.surface.radius] {
                  MeshData m = SphereCap(r + 0.007f, 100.0f, 22, 7);
                  mg::SetColor(m, kSickFace);
                  return m;
              }),
-             VertexToon(), a.headCentre - a.mouth, {0.0f, 90.0f, 0.0f});
+             VertexToon(), a.surface.centre - a.mouth, {0.0f, 90.0f, 0.0f});
     MeshNode("Blob", puke->transform(), CachedMesh("customer.puke", [] {
                  MeshData m = mg::Sphere(0.075f, 10, 6);
                  mg::SetColor(m, kPukeGreen);

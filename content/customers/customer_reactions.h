@@ -4,6 +4,7 @@
 // Internal to content/customers.
 #pragma once
 
+#include "content/customers/head_surface.h"
 #include "engine/core/core.h"
 
 namespace Tessary::HyperCasual::Glacimel {
@@ -16,8 +17,7 @@ struct ReactionAnchors {
     eng::Transform* root = nullptr;
     eng::Transform* head = nullptr;
     eng::Transform* rightHand = nullptr;
-    eng::Vector3 headCentre{0.0f}; // head-local
-    float headRadius = 0.34f;
+    HeadSphere surface;            // the head's shape, head-local
     eng::Vector3 mouth{0.0f};      // head-local, on the face
 };
 

@@ -10,6 +10,7 @@
 #include "content/customers/customer_looks.h"
 #include "content/customers/customer_reactions.h"
 #include "content/customers/customer_rig.h"
+#include "content/customers/head_surface.h"
 #include "engine/anim/anim.h"
 #include "game/characters/character_targets.h"
 #include "game/characters/davir_eyes.h"
@@ -42,18 +43,55 @@ constexpr float kForearm = 0.24f;                  // elbow to the hand's centre
 const Color kInk = Palette::Ink;
 const Color kBlush = Color::FromHex("#FF9DB8");
 
-// A point on the head's surface seen from its centre along (x, y) and the front.
-Vector3 OnHead(float x, float y, float lift = 0.0f) {
-    const float dy = y - kHeadCentre.y;
-    const float z = std::sqrt(std::max(0.0f, kHeadRadius * kHeadRadius - x * x - dy * dy));
-    const Vector3 n = glm::normalize(Vector3(x, dy, z));
-    return kHeadCentre + n * (kHeadRadius + lift);
-}
+const HeadSphere kHead{kHeadCentre, kHeadRadius};
+
+Vector3 OnHead(float x, float y, float lift = 0.0f) { return kHead.OnFront(x, y, lift); }
 
 // The yaw and pitch that turn +Z onto the outward normal at a head surface point.
 Vector3 FacingOut(Vector3 p) {
     const Vector3 n = glm::normalize(p - kHeadCentre);
     return {glm::degrees(std::atan2(n.x, n.z)), -glm::degrees(std::asin(n.y)), 0.0f};
+}
+
+// A line of ink or wire along the head: a tube through front-view points, laid on the skin.
+MeshData HeadLine(const std::vector<Vector3>& frontPath, float radius, float lift) {
+    const float radii[] = {radius};
+    MeshData m = mg::Tube(frontPath, radii, {.radialSegments = 6, .roundCapRings = 2});
+    kHead.Wrap(m, lift);
+    return m;
+}
+
+// Round spectacles: a rim round each eye, a bridge over the nose and the arms back to the
+// ears, all resting just above the skin so they hug the head from every side.
+MeshData Glasses() {
+    constexpr float kRim = 0.106f, kWire = 0.014f, kLift = 0.03f;
+    Assembly a;
+    for (float side : {-1.0f, 1.0f}) {
+        std::vector<Vector3> rim;
+        for (int i = 0; i <= 24; ++i) {
+            const float t = 6.2831853f * static_cast<float>(i) / 24.0f;
+            rim.push_back({kEyeX * side + kRim * std::cos(t), kEyeY + kRim * std::sin(t), 0.0f});
+        }
+        a.AddColored(HeadLine(rim, kWire, kLift));
+        // The arm runs from the rim's outer edge round the side of the head.
+        const Vector3 hinge = glm::normalize(OnHead((kEyeX + kRim) * side, kEyeY) - kHeadCentre);
+        const float yaw0 = glm::degrees(std::atan2(std::fabs(hinge.x), hinge.z));
+        const float pitch = glm::degrees(std::asin(hinge.y));
+        std::vector<Vector3> arm;
+        for (int i = 0; i <= 8; ++i) {
+            const float yaw = yaw0 + (95.0f - yaw0) * static_cast<float>(i) / 8.0f;
+            arm.push_back(kHead.At(yaw * side, pitch - 4.0f * static_cast<float>(i) / 8.0f, kLift));
+        }
+        const float radii[] = {kWire};
+        a.AddColored(mg::Tube(arm, radii, {.radialSegments = 6, .roundCapRings = 2}));
+    }
+    std::vector<Vector3> bridge;
+    for (int i = 0; i <= 4; ++i) {
+        const float u = static_cast<float>(i) / 2.0f - 1.0f;
+        bridge.push_back({(kEyeX - kRim) * u, kEyeY + 0.012f - 0.01f * u * u, 0.0f});
+    }
+    a.AddColored(HeadLine(bridge, kWire * 0.8f, kLift));
+    return a.Build();
 }
 
 MeshData Torso(const CustomerLook& look) {
@@ -72,14 +110,13 @@ MeshData Torso(const CustomerLook& look) {
 
 void AddFace(Assembly& head, const CustomerLook& look) {
     head.Add(mg::Sphere(kHeadRadius, 22, 12), TRS(kHeadCentre), look.skin);
-    // The smile: a thin tube along the face.
+    // The smile: a thin line half sunk into the skin, like a drawn one.
     std::vector<Vector3> smile;
-    for (int i = 0; i <= 6; ++i) {
-        const float u = static_cast<float>(i) / 3.0f - 1.0f;
-        smile.push_back(OnHead(0.085f * u, 0.165f + 0.035f * u * u, 0.004f));
+    for (int i = 0; i <= 8; ++i) {
+        const float u = static_cast<float>(i) / 4.0f - 1.0f;
+        smile.push_back({0.085f * u, 0.165f + 0.035f * u * u, 0.0f});
     }
-    const float radii[] = {0.016f};
-    head.Add(mg::Tube(smile, radii, {.radialSegments = 6, .roundCapRings = 2}), eng::Matrix4(1.0f), kInk);
+    head.Add(HeadLine(smile, 0.016f, -0.005f), eng::Matrix4(1.0f), kInk);
     if (look.blush)
         for (float side : {-1.0f, 1.0f}) {
             const Vector3 p = OnHead(0.2f * side, 0.22f, -0.01f);
@@ -101,9 +138,7 @@ void AddAccessory(Assembly& head, Assembly& body, const CustomerLook& look) {
     case Accessory::BunAndGlasses: {
         head.Add(SphereCap(kHeadRadius + 0.018f, 82.0f, 20, 6), TRS(c, {0.0f, -22.0f, 0.0f}), look.accent);
         head.Add(mg::Sphere(0.14f, 14, 8), TRS(c + Vector3(0.0f, 0.24f, -0.22f)), look.accent);
-        for (float side : {-1.0f, 1.0f})
-            head.Add(mg::Torus(0.106f, 0.014f, 18, 6), TRS({kEyeX * side, kEyeY + 0.005f, kEyeZ + 0.085f}, {0.0f, 90.0f, 0.0f}), look.accent2);
-        head.Add(mg::Cylinder(0.012f, 0.05f, 6), TRS({0.0f, kEyeY + 0.01f, kEyeZ + 0.095f}, {0.0f, 0.0f, 90.0f}), look.accent2);
+        head.Add(Glasses(), eng::Matrix4(1.0f), look.accent2);
         break;
     }
     case Accessory::Antenna: {
@@ -315,8 +350,7 @@ eng::GameObject* BuildCustomer(const CustomerLook& look, Transform* parent) {
     targets->_bottlePos = Node("BottlePos", body, {0.16f, 0.36f, 0.42f})->transform();
     targets->_tubePos = Node("TubePos", head, OnHead(0.0f, 0.165f, 0.02f))->transform();
     targets->_inTarget = Node("InTarget", body, {0.0f, 0.4f, 0.36f})->transform();
-    AddReactionProps(*targets, {.root = root->transform(), .head = head, .rightHand = handEnd[1], .headCentre = kHeadCentre,
-                                .headRadius = kHeadRadius, .mouth = OnHead(0.0f, 0.165f, 0.0f)});
+    AddReactionProps(*targets, {.root = root->transform(), .head = head, .rightHand = handEnd[1], .surface = kHead, .mouth = OnHead(0.0f, 0.165f, 0.0f)});
 
     rig->CaptureRest();
     auto* motion = root->AddComponent<CustomerMotion>();
@@ -355,5 +389,7 @@ std::vector<int> AuthoredOrder() {
     // 8 Special_Queen, 9 Special_Dragon, 10 GiftGuy.
     return {0, 1, 2, 3, 8, 6, 4, 10, 5, 7, 1, 9, 2, 0, 3, 10, 6, 4, 7, 8, 5, 1, 2, 0, 10, 3, 6, 9, 7, 4, 5, 1};
 }
+
+HeadSphere CustomerHead() { return kHead; }
 
 } // namespace Tessary::Content

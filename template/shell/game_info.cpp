@@ -90,6 +90,17 @@ void GameInfo::_RefreshRewards() {
 void GameInfo::Update() {
     if (_pauseTime >= 0.0f) _pauseTime -= eng::Time::deltaTime();
     if (eng::Input::GetKeyDown(eng::KeyCode::Escape)) _HandleEsc();
+    _badgeCheck -= eng::Time::unscaledDeltaTime();
+    if (_badgeCheck <= 0.0f) {
+        _badgeCheck = kBadgeCheckSeconds;
+        if (_mainMenu && _mainMenu->activeInHierarchy() && !AnyMetaScreenOpen()) _RefreshBadges();
+    }
+}
+
+// A day or a challenge period can turn while the menu idles, not only between levels.
+void GameInfo::_RefreshBadges() {
+    if (_dailyUI) _dailyUI->HasNew();
+    if (_challengesUI) _challengesUI->Refresh();
 }
 
 void GameInfo::_HandleEsc() {
@@ -155,7 +166,7 @@ eng::Coroutine GameInfo::_MainMenuFlow(eng::Ref<GameInfo> self, bool skipScene) 
     if (self->_customizeUI) self->_customizeUI->Refresh();
     if (self->_truckCustomizeUI) self->_truckCustomizeUI->Refresh();
     if (self->_zidaReVadedScreen) self->_zidaReVadedScreen->Refresh();
-    if (self->_challengesUI) self->_challengesUI->Refresh();
+    self->_RefreshBadges();
     if (self->_currencyUI) {
         self->_currencyUI->Refresh();
         self->_currencyUI->Open();

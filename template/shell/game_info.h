@@ -51,6 +51,9 @@ public:
 
     // Countdown that drops navigation for a moment after an action.
     float _pauseTime = 0.0f;
+    // How often the idle menu looks at its badges again.
+    static constexpr float kBadgeCheckSeconds = 15.0f;
+    float _badgeCheck = kBadgeCheckSeconds;
     int _nextReward = 0;
 
     bool IsBonus() const { return Game::IsBonus(); }
@@ -94,6 +97,7 @@ public:
 
 protected:
     void Update() override;
+    void _RefreshBadges();
     void _HandleEsc();
     static eng::Coroutine _MainMenuFlow(eng::Ref<GameInfo> self, bool skipScene);
     void _ProcessBonus(const std::function<void()>& action);

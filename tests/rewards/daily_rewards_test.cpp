@@ -142,3 +142,16 @@ TEST(DailyCycle, RewardIndicesStayInsideAnyTable) {
         EXPECT_EQ(wrapped, c.wrapped) << c.day << " of " << c.size;
     }
 }
+
+// The badge follows the clock while the menu idles: a day turning mid-session shows it
+// without a level in between.
+TEST_F(DailyRewards, ADayPassingWhileTheMenuIdlesShowsTheBadge) {
+    Start();
+    ASSERT_TRUE(ClaimNow());
+    PressBack(5);
+    ASSERT_FALSE(daily->IsOpen());
+    EXPECT_FALSE(daily->_newIcon->activeSelf());
+    Later(24 * 3600.0);
+    eng::Engine::RunFrames(30 * 60);
+    EXPECT_TRUE(daily->_newIcon->activeSelf());
+}

@@ -196,14 +196,15 @@ TEST_F(Launch, ASecondInstanceIsRefusedUntilTheFirstIsGone) {
             files[e.path().string()] = e.is_regular_file() ? e.file_size() : 0;
         return files;
     };
-    // The first run is idle at the menu, so its own files hold still while the second tries.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The first run is stopped (it keeps its lock) so that only the second could write.
+    first.Signal(SIGSTOP);
     const auto before = listing();
     auto second = Headless(30);
     EXPECT_EQ(second.exitCode, 1) << second.err;
     EXPECT_NE(second.err.find("already running with the data directory " + dir.string()), std::string::npos)
         << second.err;
     EXPECT_EQ(listing(), before) << "the refused start wrote nothing";
+    first.Signal(SIGCONT);
 
     first.Signal(SIGKILL);
     EXPECT_EQ(first.Wait().signal, SIGKILL);
