@@ -343,8 +343,8 @@ void BuildNitrogen(Freeze* freeze, Transform* root) {
     freeze->_nitrogenParent = set;
     freeze->_nitrogen = nozzleT;
     // Close enough to stay in the spray view, above and beside the spot it sprays.
-    freeze->_nozzleDistance = 0.3f;
-    freeze->_nozzleShift = {0.42f, 0.24f, 0.0f};
+    freeze->_nozzleDistance = 0.35f;
+    freeze->_nozzleShift = {0.26f, 0.2f, 0.0f};
     set->SetActive(false);
 }
 

@@ -62,6 +62,9 @@ void CandyCopies::Build(const std::vector<eng::Ref<eng::Transform>>& kept, eng::
     if (_looks.empty()) return;
     _free.reserve(static_cast<size_t>(std::max(count, 0)));
     for (int i = 0; i < count; ++i) _free.emplace_back(Make());
+    // Hidden only once all were shown together: the render and constraint registries
+    // have grown to hold every copy at once, as they will at the squeeze's end.
+    for (const auto& copy : _free) Hide(copy.get());
 }
 
 eng::GameObject* CandyCopies::Make() {
@@ -74,12 +77,9 @@ eng::GameObject* CandyCopies::Make() {
         part->materials.reserve(_materials);
         part->SetPropertyBlock(_roomiest);
     }
-    auto* constraint = copy->AddComponent<eng::ParentConstraint>();
-    constraint->AddSource({nullptr, 1.0f});
     // Copies stay active and are shown by enabling their parts: enabling a behaviour only
-    // registers it, where activating an object walks (and copies) its hierarchy. Once
-    // enabled and disabled here, so the registries already have room for it.
-    Hide(copy);
+    // registers it, where activating an object walks (and copies) its hierarchy.
+    copy->AddComponent<eng::ParentConstraint>()->AddSource({nullptr, 1.0f});
     return copy;
 }
 
@@ -99,7 +99,10 @@ eng::GameObject* CandyCopies::Take(int kind, eng::Transform* anchor) {
         copy = _free.back().get();
         _free.pop_back();
     }
-    if (!copy) copy = Make();
+    if (!copy) {
+        copy = Make();
+        Hide(copy);
+    }
     const Look& look = _looks[static_cast<size_t>(kind)];
     eng::Transform* t = copy->transform();
     int child = 0;
