@@ -414,7 +414,7 @@ bool Engine::Step() {
     // Input.
     w.inputEvents.clear();
     if (w.input) w.input->Poll(w.inputEvents);
-    Input::BeginFrame(w.inputEvents);
+    Input::BeginFrame(w.inputEvents, static_cast<float>(w.unscaledDelta));
     RunHooks(FramePhase::AfterInput);
 
     detail::ProcessSceneOps();

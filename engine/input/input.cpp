@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "engine/input/gamepad.h"
+
 namespace eng {
 
 namespace {
@@ -19,12 +21,23 @@ struct InputState {
     bool mouseDown = false;
     bool mouseUp = false;
     bool touchSupported = false;
+    bool pointerPressed = false;
+    bool realFinger0 = false; // a real touch or the mouse button holds finger 0
+    Input::Device lastDevice = Input::Device::Pointer;
 };
 
 InputState& State() {
     static InputState s;
     return s;
 }
+
+// The virtual pointer's events of a frame; reused, so a steady frame allocates nothing.
+std::vector<InputEvent>& Synthetic() {
+    static std::vector<InputEvent> s;
+    return s;
+}
+
+bool IsPad(InputEvent::Kind k) { return k >= InputEvent::Kind::PadAdded; }
 
 int KeyIndex(KeyCode k) { return std::clamp(static_cast<int>(k), 0, kKeyCount - 1); }
 
@@ -71,12 +84,101 @@ void ScriptedInputSource::Key(KeyCode key, int framesFromNow) {
     Push({InputEvent::Kind::KeyUp, 0, {}, key}, framesFromNow + 1);
 }
 
-void Input::BeginFrame(const std::vector<InputEvent>& events) {
+namespace {
+
+void ApplyKey(KeyCode key, bool down) {
+    InputState& s = State();
+    const int i = KeyIndex(key);
+    if (down) {
+        if (!s.held[i]) s.down[i] = true;
+        s.held[i] = true;
+    } else {
+        s.held[i] = false;
+        s.up[i] = true;
+    }
+}
+
+void ApplyPointer(const InputEvent& e) {
+    InputState& s = State();
+    switch (e.kind) {
+    case InputEvent::Kind::PointerDown: {
+        if (e.fingerId == 0) {
+            s.mouse = e.position;
+            s.mouseDown = true;
+            s.mouseHeld = true;
+        }
+        Touch* t = FindTouch(e.fingerId);
+        if (!t) {
+            s.touches.push_back({e.fingerId, e.position, Vector2(0.0f), TouchPhase::Began});
+        } else {
+            t->deltaPosition += e.position - t->position;
+            t->position = e.position;
+            t->phase = TouchPhase::Began;
+        }
+        break;
+    }
+    case InputEvent::Kind::PointerMove: {
+        if (e.fingerId == 0) s.mouse = e.position;
+        if (Touch* t = FindTouch(e.fingerId)) {
+            t->deltaPosition += e.position - t->position;
+            t->position = e.position;
+            if (t->phase != TouchPhase::Began) t->phase = TouchPhase::Moved;
+        }
+        break;
+    }
+    case InputEvent::Kind::PointerUp: {
+        if (e.fingerId == 0) {
+            s.mouse = e.position;
+            s.mouseUp = true;
+            s.mouseHeld = false;
+        }
+        if (Touch* t = FindTouch(e.fingerId)) {
+            t->deltaPosition += e.position - t->position;
+            t->position = e.position;
+            t->phase = TouchPhase::Ended;
+        }
+        break;
+    }
+    default: break;
+    }
+}
+
+} // namespace
+
+void ScriptedInputSource::PadAttach(bool attached, int framesFromNow, int pad) {
+    InputEvent e;
+    e.kind = attached ? InputEvent::Kind::PadAdded : InputEvent::Kind::PadRemoved;
+    e.pad = pad;
+    Push(e, framesFromNow);
+}
+
+void ScriptedInputSource::PadButton(GamepadButton button, int framesFromNow, int pad) {
+    InputEvent e;
+    e.kind = InputEvent::Kind::PadButtonDown;
+    e.pad = pad;
+    e.button = button;
+    Push(e, framesFromNow);
+    e.kind = InputEvent::Kind::PadButtonUp;
+    Push(e, framesFromNow + 1);
+}
+
+void ScriptedInputSource::PadAxis(GamepadAxis axis, float value, int framesFromNow, int pad) {
+    InputEvent e;
+    e.kind = InputEvent::Kind::PadAxis;
+    e.pad = pad;
+    e.axis = axis;
+    e.value = value;
+    Push(e, framesFromNow);
+}
+
+void Input::BeginFrame(const std::vector<InputEvent>& events, float deltaTime) {
     InputState& s = State();
     s.down.fill(false);
     s.up.fill(false);
     s.mouseDown = false;
     s.mouseUp = false;
+    s.pointerPressed = false;
+    detail::BeginGamepadFrame();
     // Touches that ended last frame are gone; the rest become stationary until moved.
     std::erase_if(s.touches, [](const Touch& t) {
         return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
@@ -85,59 +187,44 @@ void Input::BeginFrame(const std::vector<InputEvent>& events) {
         t.phase = TouchPhase::Stationary;
         t.deltaPosition = Vector2(0.0f);
     }
+    std::vector<InputEvent>& synthetic = Synthetic();
+    synthetic.clear();
+    // A real press takes finger 0 back from the controller before it acts.
+    if (std::any_of(events.begin(), events.end(), [](const InputEvent& e) { return e.kind == InputEvent::Kind::PointerDown; }))
+        detail::YieldVirtualPointer(synthetic);
+    for (const InputEvent& e : synthetic) ApplyPointer(e);
     for (const InputEvent& e : events) {
-        switch (e.kind) {
-        case InputEvent::Kind::KeyDown:
-            if (!s.held[KeyIndex(e.key)]) s.down[KeyIndex(e.key)] = true;
-            s.held[KeyIndex(e.key)] = true;
-            break;
-        case InputEvent::Kind::KeyUp:
-            s.held[KeyIndex(e.key)] = false;
-            s.up[KeyIndex(e.key)] = true;
-            break;
-        case InputEvent::Kind::PointerDown: {
-            if (e.fingerId == 0) {
-                s.mouse = e.position;
-                s.mouseDown = true;
-                s.mouseHeld = true;
+        if (IsPad(e.kind)) {
+            if (detail::ApplyGamepadEvent(e)) s.lastDevice = Device::Gamepad;
+        } else if (e.kind == InputEvent::Kind::KeyDown || e.kind == InputEvent::Kind::KeyUp) {
+            ApplyKey(e.key, e.kind == InputEvent::Kind::KeyDown);
+        } else {
+            // A mouse nudged on the desk must not drag the controller's held press.
+            if (e.kind == InputEvent::Kind::PointerMove && e.fingerId == 0 && VirtualPointer::held()) continue;
+            if (e.kind == InputEvent::Kind::PointerDown) {
+                s.pointerPressed = true;
+                s.lastDevice = Device::Pointer;
             }
-            Touch* t = FindTouch(e.fingerId);
-            if (!t) {
-                s.touches.push_back({e.fingerId, e.position, Vector2(0.0f), TouchPhase::Began});
-            } else {
-                t->deltaPosition += e.position - t->position;
-                t->position = e.position;
-                t->phase = TouchPhase::Began;
-            }
-            break;
-        }
-        case InputEvent::Kind::PointerMove: {
-            if (e.fingerId == 0) s.mouse = e.position;
-            if (Touch* t = FindTouch(e.fingerId)) {
-                t->deltaPosition += e.position - t->position;
-                t->position = e.position;
-                if (t->phase != TouchPhase::Began) t->phase = TouchPhase::Moved;
-            }
-            break;
-        }
-        case InputEvent::Kind::PointerUp: {
-            if (e.fingerId == 0) {
-                s.mouse = e.position;
-                s.mouseUp = true;
-                s.mouseHeld = false;
-            }
-            if (Touch* t = FindTouch(e.fingerId)) {
-                t->deltaPosition += e.position - t->position;
-                t->position = e.position;
-                t->phase = TouchPhase::Ended;
-            }
-            break;
-        }
+            if (e.fingerId == 0 && e.kind != InputEvent::Kind::PointerMove)
+                s.realFinger0 = e.kind == InputEvent::Kind::PointerDown;
+            ApplyPointer(e);
         }
     }
+    // B is the back key.
+    if (Gamepad::GetButtonDown(GamepadButton::B)) ApplyKey(KeyCode::Escape, true);
+    if (Gamepad::GetButtonUp(GamepadButton::B) && !Gamepad::GetButton(GamepadButton::B)) ApplyKey(KeyCode::Escape, false);
+    synthetic.clear();
+    detail::StepVirtualPointer(deltaTime, s.realFinger0, synthetic);
+    for (const InputEvent& e : synthetic) ApplyPointer(e);
 }
 
-void Input::Reset() { State() = InputState{}; }
+void Input::Reset() {
+    State() = InputState{};
+    detail::ResetGamepad();
+}
+
+Input::Device Input::lastDevice() { return State().lastDevice; }
+bool Input::pointerPressedThisFrame() { return State().pointerPressed; }
 
 bool Input::GetKeyDown(KeyCode key) { return State().down[KeyIndex(key)]; }
 bool Input::GetKey(KeyCode key) { return State().held[KeyIndex(key)]; }

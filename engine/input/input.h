@@ -2,13 +2,18 @@
 //
 // Index
 //   KeyCode, TouchPhase, Touch    plain input records
-//   InputEvent                    what a source delivers (pointer down/move/up, key down/up)
+//   GamepadButton, GamepadAxis    a game controller's controls (the standard layout)
+//   InputEvent                    what a source delivers (pointer down/move/up, key down/up,
+//                                 controller added/removed, button down/up, axis moved)
 //   InputSource                   interface: platform backends and the scripted test source
 //   ScriptedInputSource           queue events at frames; used by tests and the autoplay bot
 //   Input                         static state the game reads (GetKeyDown, touches, mouse)
+//   gamepad.h                     Gamepad (controller state) and VirtualPointer (the stick
+//                                 and trigger as finger 0)
 //
 // Coordinates are window pixels with the origin at the bottom-left (y up), like the
 // interface's screen space. The mouse counts as touch 0 when no real touch is down.
+// A controller's B button is also the back key (KeyCode::Escape).
 #pragma once
 
 #include <cstdint>
@@ -30,12 +35,31 @@ struct Touch {
     TouchPhase phase = TouchPhase::Began;
 };
 
+enum class GamepadButton : int {
+    A, B, X, Y, Back, Guide, Start, LeftStick, RightStick, LeftShoulder, RightShoulder,
+    DpadUp, DpadDown, DpadLeft, DpadRight,
+    Count
+};
+
+// Sticks run -1..1 with y up (pushed away from the player is +1); triggers 0..1.
+enum class GamepadAxis : int { LeftX, LeftY, RightX, RightY, LeftTrigger, RightTrigger, Count };
+
+// Controllers are told apart by a small id (0, 1, …) the source gives each while attached.
+inline constexpr int kMaxGamepads = 4;
+
 struct InputEvent {
-    enum class Kind : int { PointerDown, PointerMove, PointerUp, KeyDown, KeyUp };
+    enum class Kind : int {
+        PointerDown, PointerMove, PointerUp, KeyDown, KeyUp,
+        PadAdded, PadRemoved, PadButtonDown, PadButtonUp, PadAxis,
+    };
     Kind kind = Kind::PointerMove;
     int fingerId = 0;           // 0 for the mouse
     Vector2 position{0.0f};     // pointer events, window pixels, y up
     KeyCode key = KeyCode::None;
+    int pad = 0;                // controller events: which controller, 0..kMaxGamepads-1
+    GamepadButton button = GamepadButton::A;
+    GamepadAxis axis = GamepadAxis::LeftX;
+    float value = 0.0f;         // PadAxis: the raw position, before any dead zone
 };
 
 // Delivers the events that happened since the last frame. Called once per frame,
@@ -58,6 +82,11 @@ public:
     void Move(Vector2 pos, int fingerId = 0, int framesFromNow = 0);
     void Up(Vector2 pos, int fingerId = 0, int framesFromNow = 0);
     void Key(KeyCode key, int framesFromNow = 0);              // down, up one frame later
+    // Controller pad (0..kMaxGamepads-1): attached or removed, a button pressed (down,
+    // up one frame later), an axis moved to a raw value.
+    void PadAttach(bool attached, int framesFromNow = 0, int pad = 0);
+    void PadButton(GamepadButton button, int framesFromNow = 0, int pad = 0);
+    void PadAxis(GamepadAxis axis, float value, int framesFromNow = 0, int pad = 0);
     bool Idle() const { return pending_.empty(); }
 
 private:
@@ -71,9 +100,17 @@ private:
 
 class Input {
 public:
-    // Engine side: one call per frame with the source's events.
-    static void BeginFrame(const std::vector<InputEvent>& events);
+    // Engine side: one call per frame with the source's events and the frame's unscaled
+    // time (the virtual pointer moves by it).
+    static void BeginFrame(const std::vector<InputEvent>& events, float deltaTime = 1.0f / 60.0f);
     static void Reset();
+
+    // Which kind of device the player used last: a touch or click, or a controller. Keys
+    // leave it as it is; the virtual pointer's presses count as the controller.
+    enum class Device : int { Pointer, Gamepad };
+    static Device lastDevice();
+    // A real touch or click went down this frame (not the virtual pointer).
+    static bool pointerPressedThisFrame();
 
     static bool GetKeyDown(KeyCode key);
     static bool GetKey(KeyCode key);

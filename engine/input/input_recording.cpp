@@ -11,28 +11,99 @@ namespace eng {
 
 namespace {
 
-struct KeyEntry {
-    KeyCode key;
+template <class T>
+struct Named {
+    T value;
     const char* name;
 };
 
-constexpr KeyEntry kKeys[] = {
+template <class T, size_t N>
+std::string_view NameIn(const Named<T> (&table)[N], T value, std::string_view none) {
+    for (const auto& e : table)
+        if (e.value == value) return e.name;
+    return none;
+}
+
+template <class T, size_t N>
+std::optional<T> ValueIn(const Named<T> (&table)[N], std::string_view name) {
+    for (const auto& e : table)
+        if (name == e.name) return e.value;
+    return std::nullopt;
+}
+
+constexpr Named<KeyCode> kKeys[] = {
     {KeyCode::Escape, "Escape"}, {KeyCode::Space, "Space"}, {KeyCode::Return, "Return"}, {KeyCode::F11, "F11"},
     {KeyCode::Backspace, "Backspace"}, {KeyCode::A, "A"}, {KeyCode::D, "D"}, {KeyCode::S, "S"}, {KeyCode::W, "W"},
     {KeyCode::Left, "Left"}, {KeyCode::Right, "Right"}, {KeyCode::Up, "Up"}, {KeyCode::Down, "Down"},
 };
 
-struct KindEntry {
-    InputEvent::Kind kind;
-    const char* name;
+using Kind = InputEvent::Kind;
+constexpr Named<Kind> kKinds[] = {
+    {Kind::PointerDown, "down"},     {Kind::PointerMove, "move"},      {Kind::PointerUp, "up"},
+    {Kind::KeyDown, "keydown"},      {Kind::KeyUp, "keyup"},           {Kind::PadAdded, "padadded"},
+    {Kind::PadRemoved, "padremoved"}, {Kind::PadButtonDown, "paddown"}, {Kind::PadButtonUp, "padup"},
+    {Kind::PadAxis, "padaxis"},
 };
 
-constexpr KindEntry kKinds[] = {
-    {InputEvent::Kind::PointerDown, "down"}, {InputEvent::Kind::PointerMove, "move"}, {InputEvent::Kind::PointerUp, "up"},
-    {InputEvent::Kind::KeyDown, "keydown"},  {InputEvent::Kind::KeyUp, "keyup"},
+constexpr Named<GamepadButton> kButtons[] = {
+    {GamepadButton::A, "A"},
+    {GamepadButton::B, "B"},
+    {GamepadButton::X, "X"},
+    {GamepadButton::Y, "Y"},
+    {GamepadButton::Back, "Back"},
+    {GamepadButton::Guide, "Guide"},
+    {GamepadButton::Start, "Start"},
+    {GamepadButton::LeftStick, "LeftStick"},
+    {GamepadButton::RightStick, "RightStick"},
+    {GamepadButton::LeftShoulder, "LeftShoulder"},
+    {GamepadButton::RightShoulder, "RightShoulder"},
+    {GamepadButton::DpadUp, "DpadUp"},
+    {GamepadButton::DpadDown, "DpadDown"},
+    {GamepadButton::DpadLeft, "DpadLeft"},
+    {GamepadButton::DpadRight, "DpadRight"},
 };
 
-bool IsKeyKind(InputEvent::Kind k) { return k == InputEvent::Kind::KeyDown || k == InputEvent::Kind::KeyUp; }
+constexpr Named<GamepadAxis> kAxes[] = {
+    {GamepadAxis::LeftX, "LeftX"},           {GamepadAxis::LeftY, "LeftY"},
+    {GamepadAxis::RightX, "RightX"},         {GamepadAxis::RightY, "RightY"},
+    {GamepadAxis::LeftTrigger, "LeftTrigger"}, {GamepadAxis::RightTrigger, "RightTrigger"},
+};
+
+bool IsKeyKind(Kind k) { return k == Kind::KeyDown || k == Kind::KeyUp; }
+bool IsPadKind(Kind k) { return k >= Kind::PadAdded; }
+bool IsButtonKind(Kind k) { return k == Kind::PadButtonDown || k == Kind::PadButtonUp; }
+
+// A named member looked up in a table; false with the reason when it names nothing.
+template <class T, size_t N>
+bool ReadName(const nlohmann::json& j, const char* member, const Named<T> (&table)[N], T& out, std::string& error) {
+    const auto it = j.find(member);
+    const std::optional<T> v = it != j.end() && it->is_string() ? ValueIn(table, it->get<std::string>()) : std::nullopt;
+    if (!v) {
+        error = std::string("\"") + member + "\" must name a " + member;
+        return false;
+    }
+    out = *v;
+    return true;
+}
+
+bool ReadPadEvent(const nlohmann::json& j, InputEvent& e, std::string& error) {
+    const auto pad = j.find("pad");
+    if (pad == j.end() || !pad->is_number_integer() || pad->get<long long>() < 0 || pad->get<long long>() >= kMaxGamepads) {
+        error = "\"pad\" must be an integer from 0 to " + std::to_string(kMaxGamepads - 1);
+        return false;
+    }
+    e.pad = pad->get<int>();
+    if (IsButtonKind(e.kind)) return ReadName(j, "button", kButtons, e.button, error);
+    if (e.kind != Kind::PadAxis) return true;
+    if (!ReadName(j, "axis", kAxes, e.axis, error)) return false;
+    const auto value = j.find("value");
+    if (value == j.end() || !value->is_number() || !std::isfinite(value->get<double>()) || std::fabs(value->get<double>()) > 1.0) {
+        error = "\"value\" must be a number from -1 to 1";
+        return false;
+    }
+    e.value = static_cast<float>(value->get<double>());
+    return true;
+}
 
 // Window coordinates stay far inside float range; anything else is not a position.
 bool ReadCoordinate(const nlohmann::json& j, const char* name, float& out, std::string& error) {
@@ -52,26 +123,27 @@ bool ReadCoordinate(const nlohmann::json& j, const char* name, float& out, std::
 
 } // namespace
 
-std::string_view KeyName(KeyCode key) {
-    for (const auto& k : kKeys)
-        if (k.key == key) return k.name;
-    return "None";
-}
-
-std::optional<KeyCode> KeyFromName(std::string_view name) {
-    for (const auto& k : kKeys)
-        if (name == k.name) return k.key;
-    return std::nullopt;
-}
+std::string_view KeyName(KeyCode key) { return NameIn(kKeys, key, "None"); }
+std::optional<KeyCode> KeyFromName(std::string_view name) { return ValueIn(kKeys, name); }
+std::string_view GamepadButtonName(GamepadButton button) { return NameIn(kButtons, button, "None"); }
+std::optional<GamepadButton> GamepadButtonFromName(std::string_view name) { return ValueIn(kButtons, name); }
+std::string_view GamepadAxisName(GamepadAxis axis) { return NameIn(kAxes, axis, "None"); }
+std::optional<GamepadAxis> GamepadAxisFromName(std::string_view name) { return ValueIn(kAxes, name); }
 
 std::string FormatInputEvent(const RecordedInput& input) {
     nlohmann::ordered_json j;
     j["frame"] = input.frame;
     const InputEvent& e = input.event;
-    for (const auto& k : kKinds)
-        if (k.kind == e.kind) j["kind"] = k.name;
+    j["kind"] = NameIn(kKinds, e.kind, "");
     if (IsKeyKind(e.kind)) {
         j["key"] = KeyName(e.key);
+    } else if (IsPadKind(e.kind)) {
+        j["pad"] = e.pad;
+        if (IsButtonKind(e.kind)) j["button"] = GamepadButtonName(e.button);
+        if (e.kind == Kind::PadAxis) {
+            j["axis"] = GamepadAxisName(e.axis);
+            j["value"] = e.value;
+        }
     } else {
         j["finger"] = e.fingerId;
         j["x"] = e.position.x;
@@ -94,26 +166,15 @@ bool ParseInputEvent(std::string_view line, RecordedInput& out, std::string& err
     out = RecordedInput{};
     out.frame = frame->get<long long>();
     const auto kind = j.find("kind");
-    bool known = false;
-    if (kind != j.end() && kind->is_string())
-        for (const auto& k : kKinds)
-            if (kind->get<std::string>() == k.name) {
-                out.event.kind = k.kind;
-                known = true;
-            }
+    const std::optional<Kind> known = kind != j.end() && kind->is_string() ? ValueIn(kKinds, kind->get<std::string>()) : std::nullopt;
     if (!known) {
-        error = "\"kind\" must be one of down, move, up, keydown, keyup";
+        error = "\"kind\" must be one of down, move, up, keydown, keyup, padadded, padremoved, paddown, padup, padaxis";
         return false;
     }
+    out.event.kind = *known;
+    if (IsPadKind(out.event.kind)) return ReadPadEvent(j, out.event, error);
     if (IsKeyKind(out.event.kind)) {
-        const auto key = j.find("key");
-        const std::optional<KeyCode> code = key != j.end() && key->is_string() ? KeyFromName(key->get<std::string>()) : std::nullopt;
-        if (!code) {
-            error = "\"key\" must name a key";
-            return false;
-        }
-        out.event.key = *code;
-        return true;
+        return ReadName(j, "key", kKeys, out.event.key, error);
     }
     const auto finger = j.find("finger");
     if (finger != j.end()) {

@@ -9,9 +9,14 @@
 //
 // A line:  {"frame":120,"kind":"down","finger":0,"x":270.5,"y":480}
 //          {"frame":300,"kind":"keydown","key":"Escape"}
+//          {"frame":310,"kind":"paddown","pad":0,"button":"DpadRight"}
+//          {"frame":320,"kind":"padaxis","pad":0,"axis":"LeftX","value":-0.5}
 // frame counts polls from the start of the run (0 = the first frame); kinds are down,
-// move, up (pointer events, position in window pixels, y up, finger 0 = the mouse) and
-// keydown, keyup (key by name). Frames never go back. Unknown members are ignored.
+// move, up (pointer events, position in window pixels, y up, finger 0 = the mouse),
+// keydown, keyup (key by name) and the controller's padadded, padremoved, paddown, padup
+// (button by name) and padaxis (axis by name, raw value -1..1). Frames never go back.
+// Unknown members are ignored. The virtual pointer is not recorded: it follows from the
+// controller's events.
 #pragma once
 
 #include <cstdio>
@@ -29,6 +34,11 @@ namespace eng {
 // a name that is not a key.
 std::string_view KeyName(KeyCode key);
 std::optional<KeyCode> KeyFromName(std::string_view name);
+// The same for a controller's buttons ("A", "DpadLeft", ...) and axes ("LeftX", ...).
+std::string_view GamepadButtonName(GamepadButton button);
+std::optional<GamepadButton> GamepadButtonFromName(std::string_view name);
+std::string_view GamepadAxisName(GamepadAxis axis);
+std::optional<GamepadAxis> GamepadAxisFromName(std::string_view name);
 
 struct RecordedInput {
     long long frame = 0;

@@ -7,6 +7,7 @@
 #include "engine/input/input.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/detail/ui_system.h"
+#include "engine/ui/focus_navigator.h"
 #include "engine/ui/graphic.h"
 
 namespace eng::ui {
@@ -93,9 +94,20 @@ EventSystem* EventSystem::current() {
     return s.empty() ? nullptr : s.front();
 }
 
+EventSystem::EventSystem() = default;
+EventSystem::~EventSystem() = default;
+
+FocusNavigator& EventSystem::focus() {
+    if (!focus_) focus_ = std::make_unique<FocusNavigator>();
+    return *focus_;
+}
+
+const FocusNavigator& EventSystem::focus() const { return const_cast<EventSystem*>(this)->focus(); }
+
 void EventSystem::Awake() {
     detail::RetainUiSystem();
     pointers_.reserve(8);
+    focus();
 }
 
 void EventSystem::OnEnable() {
@@ -106,6 +118,7 @@ void EventSystem::OnEnable() {
 
 void EventSystem::OnDisable() {
     ReleaseAll();
+    if (focus_) focus_->Reset();
     std::erase(Systems(), this);
 }
 
@@ -180,6 +193,7 @@ void EventSystem::Process() {
         RaycastScreen(pos, ps.data.pointerCurrentRaycast);
         EnterExit(ps, ps.data.pointerCurrentRaycast.gameObject);
     }
+    focus().Process();
 }
 
 void EventSystem::ProcessTouch(PointerState& ps, int phase, Vector2 position, Vector2 delta) {

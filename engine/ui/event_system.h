@@ -13,6 +13,7 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -24,6 +25,7 @@ namespace eng::ui {
 
 class Graphic;
 class Canvas;
+class FocusNavigator;
 
 // The topmost graphic under a screen point. Plain pointers: valid in the frame the
 // raycast ran (the event system raycasts afresh every frame).
@@ -161,10 +163,13 @@ GameObject* ExecuteHierarchy(GameObject* go, F&& fn) {
 }
 
 // One per world. Each frame, after input, raycasts every touch (and the hovering
-// mouse) and dispatches the pointer events. current() is the first enabled one.
+// mouse) and dispatches the pointer events, then runs the controller's focus.
+// current() is the first enabled one.
 class EventSystem : public Behaviour {
 public:
     static EventSystem* current();
+    EventSystem();
+    ~EventSystem() override;
 
     // Screen pixels a press must travel before it becomes a drag.
     float pixelDragThreshold = 10.0f;
@@ -181,6 +186,9 @@ public:
 
     // Runs the frame's pointer processing. The interface's frame hook calls it.
     void Process();
+    // The controller's focus over the buttons (focus_navigator.h).
+    FocusNavigator& focus();
+    const FocusNavigator& focus() const;
 
 protected:
     void Awake() override;
@@ -204,6 +212,7 @@ private:
     void ReleaseAll();
 
     std::vector<PointerState> pointers_;
+    std::unique_ptr<FocusNavigator> focus_;
 };
 
 enum class EventTriggerType {

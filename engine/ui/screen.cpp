@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/input/gamepad.h"
+
 namespace eng {
 
 namespace {
@@ -15,6 +17,7 @@ int Screen::height() { return gHeight; }
 void Screen::SetSize(int width, int height) {
     gWidth = std::max(1, width);
     gHeight = std::max(1, height);
+    VirtualPointer::SetArea(size());
 }
 
 } // namespace eng

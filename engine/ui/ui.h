@@ -10,6 +10,7 @@
 //   selectable.h     Selectable, ColorBlock, Button, Toggle
 //   event_system.h   EventSystem, PointerEventData, handler interfaces (IPointer...Handler,
 //                    I...DragHandler, IDropHandler), EventTrigger, RaycastScreen
+//   focus_navigator.h FocusNavigator             the controller's focus ring over the buttons
 //   scroll_rect.h    ScrollRect
 //   layout.h         HorizontalLayoutGroup, VerticalLayoutGroup, GridLayoutGroup,
 //                    ContentSizeFitter, LayoutElement, RectOffset
@@ -30,6 +31,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/draw_list.h"
 #include "engine/ui/event_system.h"
+#include "engine/ui/focus_navigator.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/rect_transform.h"

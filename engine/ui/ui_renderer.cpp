@@ -6,6 +6,8 @@
 #include "engine/core/game_object.h"
 #include "engine/render/render.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/focus_navigator.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/screen.h"
 #include "engine/ui/selectable.h"
@@ -145,6 +147,8 @@ void UiRenderer::BuildDrawList(DrawList& out) {
     std::vector<Canvas*>& canvases = SortedScratch();
     Canvas::GetSortedCanvases(canvases);
     for (const Canvas* c : canvases) AppendCanvas(*c, out);
+    // The controller's focus ring and cursor go over everything.
+    if (const EventSystem* es = EventSystem::current()) es->focus().AppendDrawing(out);
 }
 
 void UiRenderer::FillBatch(const DrawList& list, Batch2D& batch) {

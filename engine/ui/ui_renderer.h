@@ -18,7 +18,8 @@ class Canvas;
 
 class UiRenderer {
 public:
-    // Appends every canvas's primitives for this frame to out (cleared first).
+    // Appends every canvas's primitives for this frame to out (cleared first), then the
+    // controller's focus ring and cursor when they show.
     static void BuildDrawList(DrawList& out);
     // Appends a canvas (one that sorts on its own) and its tree to out.
     static void AppendCanvas(const Canvas& canvas, DrawList& out);

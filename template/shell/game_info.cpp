@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "engine/input/gamepad.h"
 #include "engine/prefs/prefs.h"
 #include "game/ui/menu_buttons.h"
 #include "services/audio/audio_manager.h"
@@ -89,6 +90,10 @@ void GameInfo::_RefreshRewards() {
 
 void GameInfo::Update() {
     if (_pauseTime >= 0.0f) _pauseTime -= eng::Time::deltaTime();
+    // In a level the controller's stick and trigger are the finger; a popup takes the
+    // stick back for its buttons.
+    eng::VirtualPointer::SetEnabled(InGame() && !Open(_confirmUI));
+    _controllerPause.Update(_confirmUI.get(), InGame());
     if (eng::Input::GetKeyDown(eng::KeyCode::Escape)) _HandleEsc();
     _badgeCheck -= eng::Time::unscaledDeltaTime();
     if (_badgeCheck <= 0.0f) {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "template/shell/controller_pause.h"
 #include "template/shell/game.h"
 
 namespace Tessary::HyperCasual::Glacimel {
@@ -106,6 +107,7 @@ protected:
     void CloseMetaScreens();
     bool AnyMetaScreenOpen() const;
     void ShowHeader(bool show);
+    ControllerPause _controllerPause;
 };
 
 } // namespace Tessary::HyperCasual::Template

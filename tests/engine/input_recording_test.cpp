@@ -27,7 +27,18 @@ void Write(const std::filesystem::path& path, const std::string& text) { std::of
 
 bool SameEvent(const InputEvent& a, const InputEvent& b) {
     return a.kind == b.kind && a.fingerId == b.fingerId && a.position.x == b.position.x && a.position.y == b.position.y &&
-           a.key == b.key;
+           a.key == b.key && a.pad == b.pad && a.button == b.button && a.axis == b.axis && a.value == b.value;
+}
+
+InputEvent Pad(InputEvent::Kind kind, int pad, GamepadButton button = GamepadButton::A, GamepadAxis axis = GamepadAxis::LeftX,
+               float value = 0.0f) {
+    InputEvent e;
+    e.kind = kind;
+    e.pad = pad;
+    e.button = button;
+    e.axis = axis;
+    e.value = value;
+    return e;
 }
 
 } // namespace
@@ -39,6 +50,12 @@ TEST(InputRecording, EveryKindRoundTripsThroughOneLine) {
         {4, {InputEvent::Kind::PointerUp, 2, {12.0f, 7.0f}, KeyCode::None}},
         {90, {InputEvent::Kind::KeyDown, 0, {}, KeyCode::Escape}},
         {91, {InputEvent::Kind::KeyUp, 0, {}, KeyCode::Down}},
+        {92, Pad(InputEvent::Kind::PadAdded, 1)},
+        {93, Pad(InputEvent::Kind::PadButtonDown, 0, GamepadButton::DpadRight)},
+        {94, Pad(InputEvent::Kind::PadButtonUp, 3, GamepadButton::RightShoulder)},
+        {95, Pad(InputEvent::Kind::PadAxis, 0, GamepadButton::A, GamepadAxis::LeftY, -0.625f)},
+        {96, Pad(InputEvent::Kind::PadAxis, 2, GamepadButton::A, GamepadAxis::RightTrigger, 1.0f)},
+        {97, Pad(InputEvent::Kind::PadRemoved, 1)},
     };
     for (const RecordedInput& in : inputs) {
         const std::string line = FormatInputEvent(in);
@@ -49,6 +66,8 @@ TEST(InputRecording, EveryKindRoundTripsThroughOneLine) {
         EXPECT_TRUE(SameEvent(back.event, in.event)) << line;
     }
     EXPECT_EQ(FormatInputEvent(inputs[3]), R"({"frame":90,"kind":"keydown","key":"Escape"})");
+    EXPECT_EQ(FormatInputEvent(inputs[6]), R"({"frame":93,"kind":"paddown","pad":0,"button":"DpadRight"})");
+    EXPECT_EQ(FormatInputEvent(inputs[8]), R"({"frame":95,"kind":"padaxis","pad":0,"axis":"LeftY","value":-0.625})");
 }
 
 TEST(InputRecording, BadLinesAreRefusedWithTheReason) {
@@ -65,6 +84,12 @@ TEST(InputRecording, BadLinesAreRefusedWithTheReason) {
         {R"({"frame":1,"kind":"up","finger":-2,"x":1,"y":1})", "\"finger\""},
         {R"({"frame":1,"kind":"keydown","key":"Banana"})", "\"key\""},
         {R"({"frame":1,"kind":"keyup"})", "\"key\""},
+        {R"({"frame":1,"kind":"padadded"})", "\"pad\""},
+        {R"({"frame":1,"kind":"paddown","pad":4,"button":"A"})", "\"pad\""},
+        {R"({"frame":1,"kind":"paddown","pad":0,"button":"Z"})", "\"button\""},
+        {R"({"frame":1,"kind":"padaxis","pad":0,"axis":"LeftZ","value":0})", "\"axis\""},
+        {R"({"frame":1,"kind":"padaxis","pad":0,"axis":"LeftX","value":1.5})", "\"value\""},
+        {R"({"frame":1,"kind":"padaxis","pad":0,"axis":"LeftX"})", "\"value\""},
     };
     for (const auto& [line, says] : cases) {
         RecordedInput out;
@@ -79,7 +104,7 @@ TEST(InputRecording, ALoadNamesTheFirstBadLineAndFramesNeverGoBack) {
     Write(path, "{\"frame\":1,\"kind\":\"keydown\",\"key\":\"Escape\"}\n\n{\"frame\":2,\"kind\":\"wave\"}\n");
     std::string error;
     EXPECT_FALSE(InputReplay::Load(path.string(), error));
-    EXPECT_EQ(error, path.string() + ":3: \"kind\" must be one of down, move, up, keydown, keyup");
+    EXPECT_EQ(error, path.string() + ":3: \"kind\" must be one of down, move, up, keydown, keyup, padadded, padremoved, paddown, padup, padaxis");
 
     Write(path, "{\"frame\":5,\"kind\":\"keydown\",\"key\":\"Escape\"}\n{\"frame\":4,\"kind\":\"keyup\",\"key\":\"Escape\"}\n");
     EXPECT_FALSE(InputReplay::Load(path.string(), error));

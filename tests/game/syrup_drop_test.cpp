@@ -4,6 +4,7 @@
 // fill with one syrup and an empty table.
 #include <gtest/gtest.h>
 
+#include "engine/input/gamepad.h"
 #include "tests/game/stage_fixture.h"
 
 namespace stage_testing {
@@ -55,6 +56,30 @@ TEST_F(SyrupStageTest, HoldingTiltsPoursThroughTheMouthAndRaisesTheBands) {
     eng::Engine::RunFrames(60);
     EXPECT_FLOAT_EQ(syrup->Angle(), 0.0f) << "tilts back once the finger is up";
     EXPECT_FALSE(syrup->IsDone());
+}
+
+TEST_F(SyrupStageTest, AControllerAimsWithTheStickAndPoursWithTheTrigger) {
+    ToSyrup();
+    syrup->Select("syrup.strawberry");
+    eng::VirtualPointer::SetEnabled(true); // as the shell does while a level plays
+    input.PadAttach(true);
+    // From the screen's centre to the scene point: 14.4 px a frame at full tilt.
+    input.PadAxis(eng::GamepadAxis::LeftX, -1.0f);
+    input.PadAxis(eng::GamepadAxis::LeftX, 0.0f, 8);
+    input.PadAxis(eng::GamepadAxis::LeftY, 1.0f, 8);
+    input.PadAxis(eng::GamepadAxis::LeftY, 0.0f, 14);
+    eng::Engine::RunFrames(15);
+    EXPECT_NEAR(eng::VirtualPointer::position().x, Scene().x, 10.0f);
+    EXPECT_NEAR(eng::VirtualPointer::position().y, Scene().y, 15.0f);
+    EXPECT_FLOAT_EQ(syrup->Angle(), 0.0f) << "aiming alone pours nothing";
+
+    input.PadAxis(eng::GamepadAxis::RightTrigger, 1.0f);
+    eng::Engine::RunFrames(150);
+    EXPECT_FLOAT_EQ(syrup->Angle(), 90.0f);
+    EXPECT_GT(syrup->Sum(), 50) << "the trigger holds like a finger";
+    input.PadAxis(eng::GamepadAxis::RightTrigger, 0.0f);
+    eng::Engine::RunFrames(60);
+    EXPECT_FLOAT_EQ(syrup->Angle(), 0.0f) << "tilts back once the trigger is let go";
 }
 
 TEST_F(SyrupStageTest, LiftingAtEightyNinePercentGoesOnAtNinetyItEnds) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/platform/sdl/sdl_window.h"
+#include "support/virtual_controller.h"
 
 namespace eng {
 
@@ -108,6 +109,41 @@ TEST_F(SdlPump, KeysMapAndRepeatsAreDropped) {
     EXPECT_EQ(ev[1].kind, InputEvent::Kind::KeyUp);
     EXPECT_EQ(ev[2].key, KeyCode::Escape) << "the back key";
     EXPECT_EQ(ev[3].key, KeyCode::Space);
+}
+
+TEST_F(SdlPump, AControllerArrivesAsPadEventsWithStickYUpAndOneMoveAPoll) {
+    testing_support::VirtualController pad;
+    if (!pad.Attach()) GTEST_SKIP() << "no virtual controller: " << SDL_GetError();
+    auto ev = Pump();
+    ASSERT_EQ(ev.size(), 1u);
+    EXPECT_EQ(ev[0].kind, InputEvent::Kind::PadAdded);
+    EXPECT_EQ(ev[0].pad, 0);
+
+    pad.Button(SDL_CONTROLLER_BUTTON_DPAD_DOWN, true);
+    pad.Axis(SDL_CONTROLLER_AXIS_LEFTY, 8000);
+    pad.Axis(SDL_CONTROLLER_AXIS_LEFTY, 16384); // the same poll: only the last counts
+    pad.Axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767);
+    ev = Pump();
+    ASSERT_EQ(ev.size(), 3u);
+    auto find = [&](InputEvent::Kind kind, GamepadAxis axis = GamepadAxis::LeftX) {
+        for (const InputEvent& e : ev)
+            if (e.kind == kind && (kind != InputEvent::Kind::PadAxis || e.axis == axis)) return e;
+        ADD_FAILURE() << "missing event kind " << static_cast<int>(kind);
+        return InputEvent{};
+    };
+    EXPECT_EQ(find(InputEvent::Kind::PadButtonDown).button, GamepadButton::DpadDown);
+    EXPECT_NEAR(find(InputEvent::Kind::PadAxis, GamepadAxis::LeftY).value, -0.5f, 1e-3f) << "down on the stick is negative y";
+    EXPECT_FLOAT_EQ(find(InputEvent::Kind::PadAxis, GamepadAxis::RightTrigger).value, 1.0f);
+
+    pad.Button(SDL_CONTROLLER_BUTTON_DPAD_DOWN, false);
+    ev = Pump();
+    ASSERT_EQ(ev.size(), 1u);
+    EXPECT_EQ(ev[0].kind, InputEvent::Kind::PadButtonUp);
+    pad.Detach();
+    ev = Pump();
+    ASSERT_FALSE(ev.empty());
+    EXPECT_EQ(ev.back().kind, InputEvent::Kind::PadRemoved);
+    EXPECT_EQ(ev.back().pad, 0);
 }
 
 TEST_F(SdlPump, WindowEventsReachTheStructAndTheCallbacks) {

@@ -37,6 +37,17 @@ KeyCode MapKey(SDL_Keycode k, SDL_Scancode sc) {
 
 void* LoadGl(const char* name) { return SDL_GL_GetProcAddress(name); }
 
+// SDL's button and axis orders are ours for the standard layout.
+static_assert(SDL_CONTROLLER_BUTTON_A == static_cast<int>(GamepadButton::A));
+static_assert(SDL_CONTROLLER_BUTTON_DPAD_RIGHT == static_cast<int>(GamepadButton::DpadRight));
+static_assert(SDL_CONTROLLER_AXIS_TRIGGERRIGHT == static_cast<int>(GamepadAxis::RightTrigger));
+
+float AxisValue(int axis, Sint16 raw) {
+    const float v = std::clamp(static_cast<float>(raw) / 32767.0f, -1.0f, 1.0f);
+    // SDL's stick y grows downwards; ours grows up, like the screen's.
+    return axis == SDL_CONTROLLER_AXIS_LEFTY || axis == SDL_CONTROLLER_AXIS_RIGHTY ? -v : v;
+}
+
 } // namespace
 
 GlProcLoader SdlWindow::GlLoader() { return &LoadGl; }
@@ -58,6 +69,12 @@ std::unique_ptr<SdlWindow> SdlWindow::Create(const WindowDesc& desc, std::string
 
     std::unique_ptr<SdlWindow> w(new SdlWindow());
     w->offscreen_ = desc.offscreen;
+    // Controllers are optional: without them the game still plays by touch and mouse.
+    // SDL drops controller input while no window has the keyboard focus; an offscreen
+    // surface never has it, and its runs are driven from outside.
+    if (desc.offscreen) SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    w->controllers_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+    if (!w->controllers_) Debug::Log(std::string("platform: no game controllers: ") + SDL_GetError());
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -102,6 +119,9 @@ std::unique_ptr<SdlWindow> SdlWindow::Create(const WindowDesc& desc, std::string
 }
 
 SdlWindow::~SdlWindow() {
+    for (PadSlot& p : pads_)
+        if (p.controller) SDL_GameControllerClose(static_cast<SDL_GameController*>(p.controller));
+    if (controllers_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
     if (window_) {
         SDL_DestroyWindow(Win(window_));
@@ -137,7 +157,44 @@ int SdlWindow::FingerFor(int64_t sdlFinger, bool create) {
     return id;
 }
 
+int SdlWindow::PadFor(int32_t instanceId) const {
+    for (size_t i = 0; i < pads_.size(); ++i)
+        if (pads_[i].controller && pads_[i].instance == instanceId) return static_cast<int>(i);
+    return -1;
+}
+
+void SdlWindow::OpenController(int deviceIndex, std::vector<InputEvent>& out) {
+    if (PadFor(SDL_JoystickGetDeviceInstanceID(deviceIndex)) >= 0) return; // announced twice
+    size_t slot = 0;
+    while (slot < pads_.size() && pads_[slot].controller) ++slot;
+    if (slot == pads_.size()) return; // more controllers than players
+    SDL_GameController* gc = SDL_GameControllerOpen(deviceIndex);
+    if (!gc) {
+        Debug::LogWarning(std::string("platform: cannot open the controller: ") + SDL_GetError());
+        return;
+    }
+    pads_[slot] = {gc, SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(gc))};
+    const char* name = SDL_GameControllerName(gc);
+    Debug::Log(std::string("platform: controller ") + std::to_string(slot) + ": " + (name ? name : "unnamed"));
+    InputEvent e;
+    e.kind = InputEvent::Kind::PadAdded;
+    e.pad = static_cast<int>(slot);
+    out.push_back(e);
+}
+
+void SdlWindow::CloseController(int32_t instanceId, std::vector<InputEvent>& out) {
+    const int slot = PadFor(instanceId);
+    if (slot < 0) return;
+    SDL_GameControllerClose(static_cast<SDL_GameController*>(pads_[static_cast<size_t>(slot)].controller));
+    pads_[static_cast<size_t>(slot)] = PadSlot{};
+    InputEvent e;
+    e.kind = InputEvent::Kind::PadRemoved;
+    e.pad = slot;
+    out.push_back(e);
+}
+
 void SdlWindow::Poll(std::vector<InputEvent>& out) {
+    const size_t first = out.size();
     bool quit = events_.quit;
     events_ = WindowEvents{};
     events_.quit = quit;
@@ -228,6 +285,40 @@ void SdlWindow::Poll(std::vector<InputEvent>& out) {
                                          : e.type == SDL_FINGERUP ? InputEvent::Kind::PointerUp : InputEvent::Kind::PointerMove;
             out.push_back(InputEvent{kind, id, p, KeyCode::None});
             if (e.type == SDL_FINGERUP) fingers_.erase(static_cast<int64_t>(e.tfinger.fingerId));
+            break;
+        }
+        case SDL_CONTROLLERDEVICEADDED: OpenController(e.cdevice.which, out); break;
+        case SDL_CONTROLLERDEVICEREMOVED: CloseController(e.cdevice.which, out); break;
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP: {
+            const int pad = PadFor(e.cbutton.which);
+            if (pad < 0 || e.cbutton.button >= static_cast<int>(GamepadButton::Count)) break;
+            InputEvent ev;
+            ev.kind = e.type == SDL_CONTROLLERBUTTONDOWN ? InputEvent::Kind::PadButtonDown : InputEvent::Kind::PadButtonUp;
+            ev.pad = pad;
+            ev.button = static_cast<GamepadButton>(e.cbutton.button);
+            out.push_back(ev);
+            break;
+        }
+        case SDL_CONTROLLERAXISMOTION: {
+            const int pad = PadFor(e.caxis.which);
+            if (pad < 0 || e.caxis.axis >= static_cast<int>(GamepadAxis::Count)) break;
+            const auto axis = static_cast<GamepadAxis>(e.caxis.axis);
+            const float value = AxisValue(e.caxis.axis, e.caxis.value);
+            // A stick reports many small moves a frame: only where it ended matters.
+            auto same = std::find_if(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(), [&](const InputEvent& x) {
+                return x.kind == InputEvent::Kind::PadAxis && x.pad == pad && x.axis == axis;
+            });
+            if (same != out.end()) {
+                same->value = value;
+                break;
+            }
+            InputEvent ev;
+            ev.kind = InputEvent::Kind::PadAxis;
+            ev.pad = pad;
+            ev.axis = axis;
+            ev.value = value;
+            out.push_back(ev);
             break;
         }
         default: break;

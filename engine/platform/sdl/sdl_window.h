@@ -10,11 +10,15 @@
 // windows match the screen), origin bottom-left, y up. The mouse is finger 0; real
 // touches are fingers 1, 2, … in the order they went down. Escape and the Android-style
 // back key both arrive as KeyCode::Escape. F11 toggles fullscreen (and is delivered too).
+// Game controllers (SDL's game-controller mapping) are opened as they are attached and
+// numbered 0.. kMaxGamepads-1 (the lowest free number); their buttons and axes arrive as
+// controller events, stick y up, the axis moves of one poll merged into the last value.
 //
 // Contract: one SdlWindow at a time; create it, then the renderer (its GL device needs
 // the context current); destroy the renderer first.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -91,6 +95,9 @@ private:
     SdlWindow() = default;
     Vector2 ToDrawable(float windowX, float windowY) const;
     int FingerFor(int64_t sdlFinger, bool create);
+    void OpenController(int deviceIndex, std::vector<InputEvent>& out);
+    void CloseController(int32_t instanceId, std::vector<InputEvent>& out);
+    int PadFor(int32_t instanceId) const;
 
     void* window_ = nullptr;      // SDL_Window*
     void* context_ = nullptr;     // SDL_GLContext
@@ -99,6 +106,12 @@ private:
     bool mouseHeld_ = false;
     WindowEvents events_;
     std::unordered_map<int64_t, int> fingers_; // SDL finger id → our finger id
+    bool controllers_ = false;    // SDL's game-controller subsystem is ours to quit
+    struct PadSlot {
+        void* controller = nullptr; // SDL_GameController*
+        int32_t instance = -1;      // SDL_JoystickID
+    };
+    std::array<PadSlot, kMaxGamepads> pads_{};
     std::string glDescription_;
 };
 
