@@ -70,7 +70,9 @@ std::string CreateDevices(const Options& options, Backend& b) {
 void CompleteBackend(const Options& options, const std::string& dataDir, Backend& b) {
     // Offscreen runs are silent and stay on the desktop's side: they are for pictures and tests.
     if (options.mode != RunMode::Window) {
-        eng::Audio::Init();
+        // Nobody hears these runs: the lowest rate keeps every sound's timing at a sixth of
+        // the synthesis, mixing and memory.
+        eng::Audio::Init(nullptr, {.sampleRate = 8000});
     } else {
         if (!eng::Audio::Init(eng::CreateSdlAudioDevice())) eng::Debug::LogWarning("no audio device; the game runs silent");
         Tessary::HyperCasual::Haptics::UseDevice(eng::CreateSdlHapticsDevice());

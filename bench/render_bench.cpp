@@ -85,6 +85,42 @@ void BM_GlProps(benchmark::State& state) {
 }
 BENCHMARK(BM_GlProps)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond);
 
+// The street's backdrop behind 100 toon props: 0 a full-screen backdrop quad drawn like
+// any mesh (how the street drew its sky before), 1 the renderer's sky (drawn after the
+// opaque pass, only where nothing covers it), 2 the sky with linear fog on every prop.
+void BM_GlSkyAndFog(benchmark::State& state) {
+    GlContext* gl = Gl();
+    if (!gl->renderer) return state.SkipWithError("no offscreen GL");
+    Renderer& r = *gl->renderer;
+    MeshHandle mesh = r.CreateMesh(meshgen::Sphere(0.15f, 12, 8));
+    MaterialHandle mat = r.CreateMaterial(r.FindShader(kShaderToon));
+    MeshHandle backdrop = r.CreateMesh(ScreenQuad());
+    MaterialHandle backdropMat = r.CreateMaterial(r.FindShader(kShaderUnlit));
+    MaterialHandle sky = r.CreateMaterial(r.FindShader(kShaderSky));
+    const int mode = static_cast<int>(state.range(0));
+    r.SetSky(mode >= 1 ? sky : MaterialHandle{});
+    r.SetFog(Fog{.enabled = mode == 2, .color = Color::FromHex("#FFE6F2"), .startDistance = 2.0f, .endDistance = 20.0f});
+    Camera cam = MainCamera();
+    cam.clearFlags = mode >= 1 ? ClearFlags::Skybox : ClearFlags::Color;
+    for (auto _ : state) {
+        r.BeginFrame(kWidth, kHeight, 0.0f);
+        r.AddCamera(cam);
+        if (mode == 0) r.Submit(DrawItem{.mesh = backdrop, .material = backdropMat, .world = glm::translate(Matrix4(1.0f), Vector3(0.0f, 0.0f, 8.0f))});
+        SubmitProps(r, mesh, mat, 100);
+        r.EndFrame();
+        r.device().Finish();
+    }
+    state.counters["uploads"] = r.stats().uploads();
+    r.SetSky({});
+    r.SetFog(Fog{});
+    r.DestroyMesh(mesh);
+    r.DestroyMesh(backdrop);
+    r.DestroyMaterial(mat);
+    r.DestroyMaterial(backdropMat);
+    r.DestroyMaterial(sky);
+}
+BENCHMARK(BM_GlSkyAndFog)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
 // A full-screen interface: background panel, cards, buttons and text.
 void BM_GlInterface(benchmark::State& state) {
     GlContext* gl = Gl();

@@ -10,6 +10,7 @@
 #include "content/scenes.h"
 #include "content/freeze_set.h"
 #include "content/squeeze_set.h"
+#include "content/stages/choice_panel_kit.h"
 #include "content/stages/physics_stages.h"
 #include "content/stages/stage_builders.h"
 #include "content/ui_kit.h"
@@ -148,6 +149,8 @@ void BuildGameplay(Scene) {
     FitTitle(title);
     auto* animator = banner->gameObject()->AddComponent<Animator>();
     animator->SetController(BannerController(banner));
+    // Last, so the ring under the finger draws over every stage's interface.
+    Stages::MakeFingerMarker(canvas->transform());
 
     auto* gm = root->AddComponent<GameManager>();
     gm->_tutorial = tutorial->gameObject();

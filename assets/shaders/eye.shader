@@ -50,5 +50,5 @@ void main() {
     vec3 vn = normalize(mat3(_MatrixV) * n);
     vec2 spot = vec2(mix(-0.45, 0.45, clamp(_matCapOffset, 0.0, 1.0)), 0.4);
     float hl = 1.0 - smoothstep(0.12, 0.16, length(vn.xy - spot));
-    fragColor = vec4(mix(col, vec3(1.0), hl), 1.0);
+    fragColor = vec4(ApplyFog(mix(col, vec3(1.0), hl), v_worldPos), 1.0);
 }

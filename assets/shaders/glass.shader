@@ -79,5 +79,5 @@ void main() {
         col.rgb = mix(col.rgb, st.rgb, st.a);
         col.a = max(col.a, st.a);
     }
-    fragColor = col;
+    fragColor = vec4(ApplyFog(col.rgb, v_worldPos), col.a);
 }

@@ -93,5 +93,5 @@ void main() {
     float w = mix(0.12, 0.008, clamp(_HighlightSmoothness, 0.0, 1.0));
     vec3 hv = normalize(_LightDir.xyz + v);
     float specular = smoothstep(1.0 - w, 1.0 - 0.5 * w, dot(n, hv)) * front;
-    fragColor = vec4(col + _LightColor.rgb * specular * 0.45, 1.0);
+    fragColor = vec4(ApplyFog(col + _LightColor.rgb * specular * 0.45, v_worldPos), 1.0);
 }

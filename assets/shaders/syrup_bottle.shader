@@ -24,5 +24,5 @@ void main() {
     vec3 col = ToonShade(albedo, n, v, vec3(1.0));
     vec3 h = normalize(_LightDir.xyz + v);
     float streak = smoothstep(0.9, 0.95, dot(n, h));
-    fragColor = vec4(mix(col, vec3(1.0), streak * 0.7), 1.0);
+    fragColor = vec4(ApplyFog(mix(col, vec3(1.0), streak * 0.7), v_worldPos), 1.0);
 }

@@ -1,6 +1,9 @@
 #include "content/art/art_kit.h"
 
+#include <algorithm>
 #include <cmath>
+#include <future>
+#include <thread>
 #include <map>
 
 namespace Tessary::Content::Art {
@@ -174,6 +177,17 @@ eng::MeshData GradientQuad(float width, float height, eng::Color bottom, eng::Co
     }
     m.submeshes.push_back(std::move(idx));
     return m;
+}
+
+void PaintInParallel(size_t count, const std::function<void(size_t)>& paint) {
+    const size_t workers = std::min<size_t>(count, std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+    auto from = [&paint, count, workers](size_t first) {
+        for (size_t i = first; i < count; i += workers) paint(i);
+    };
+    std::vector<std::future<void>> helpers;
+    for (size_t w = 1; w < workers; ++w) helpers.push_back(std::async(std::launch::async, from, w));
+    if (count > 0) from(0);
+    for (auto& h : helpers) h.get();
 }
 
 } // namespace Tessary::Content::Art

@@ -10,6 +10,7 @@
 //   TRS                a local matrix from position, Euler degrees (yaw, pitch, roll) and scale
 //   Node, MeshNode     objects in the scene being built
 //   BlobShadowMesh     the soft shadow disc under figures and props
+//   PaintInParallel    pictures painted on the CPU, split over a few threads
 //
 // Resources live as long as the renderer that made them: nothing here frees them, and a
 // new renderer gets its own set.
@@ -63,6 +64,11 @@ eng::MaterialHandle ShaderMaterial(std::string_view name, std::string_view shade
                                    const std::function<void(eng::Renderer&, eng::MaterialHandle)>& setup = {});
 // The toon material every vertex-coloured mesh uses.
 inline eng::MaterialHandle VertexToon() { return Toon("toon.vertex"); }
+
+// Runs paint(0) … paint(count − 1) on up to four threads (this one included) and returns
+// when all are done. For pictures painted pixel by pixel at start: paint must touch only
+// its own output.
+void PaintInParallel(size_t count, const std::function<void(size_t)>& paint);
 
 // The mesh for `key`, built by `build` the first time it is asked for on this renderer.
 eng::MeshHandle CachedMesh(const std::string& key, const std::function<eng::MeshData()>& build);

@@ -1,7 +1,10 @@
 #include "content/art/item_icons.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <initializer_list>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -41,13 +44,16 @@ bool Capsule(Vector2 p, Vector2 a, Vector2 b, float r) {
     const float t = eng::Mathf::Clamp01(glm::dot(p - a, ab) / glm::dot(ab, ab));
     return glm::length(p - (a + ab * t)) < r;
 }
-bool Polygon(const std::vector<Vector2>& poly, Vector2 p) {
+// A span, not a vector: the drawings pass their corners as braced lists, and a vector
+// parameter would allocate one for every sample.
+bool Polygon(std::span<const Vector2> poly, Vector2 p) {
     bool in = false;
     for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++)
         if ((poly[i].y > p.y) != (poly[j].y > p.y) && p.x < (poly[j].x - poly[i].x) * (p.y - poly[i].y) / (poly[j].y - poly[i].y) + poly[i].x)
             in = !in;
     return in;
 }
+bool Polygon(std::initializer_list<Vector2> poly, Vector2 p) { return Polygon(std::span<const Vector2>(poly.begin(), poly.size()), p); }
 const std::vector<Vector2>& Star() {
     static const std::vector<Vector2> s = eng::meshgen::StarOutline(5, 1.0f, 0.46f);
     return s;
@@ -444,14 +450,27 @@ bool Design(const std::string& id, Sticker& s) {
     return true;
 }
 
-void Ensure(eng::Renderer& r, const std::string& icon, const std::string& id) {
+// One icon to make: its name, its item and (once painted) its pixels.
+struct IconJob {
+    std::string icon;
+    std::string id;
+    Sticker sticker;
+    std::vector<uint8_t> pixels;
+};
+
+void Queue(eng::Renderer& r, std::vector<IconJob>& jobs, const std::string& icon, const std::string& id) {
     if (icon.empty()) return;
     if (HyperCasual::Gameplay::Icons::Has(icon) && r.IsValid(HyperCasual::Gameplay::Icons::Get(icon).texture)) return;
-    Sticker s;
-    if (!Design(id, s)) return;
-    const std::vector<uint8_t> pixels = s.Paint();
-    const eng::TextureHandle tex = r.CreateTexture({.width = kSize, .height = kSize, .name = "icon:" + id}, pixels.data());
-    HyperCasual::Gameplay::Icons::Register(icon, {.texture = tex, .size = {static_cast<float>(kSize), static_cast<float>(kSize)}});
+    for (const IconJob& j : jobs)
+        if (j.icon == icon) return;
+    IconJob job{.icon = icon, .id = id};
+    if (Design(id, job.sticker)) jobs.push_back(std::move(job));
+}
+
+// Headless nothing is drawn, so the textures stay blank.
+void PaintAll(std::vector<IconJob>& jobs, bool headless) {
+    if (headless) return;
+    PaintInParallel(jobs.size(), [&jobs](size_t i) { jobs[i].pixels = jobs[i].sticker.Paint(); });
 }
 
 } // namespace
@@ -459,14 +478,21 @@ void Ensure(eng::Renderer& r, const std::string& icon, const std::string& id) {
 void RegisterItemIcons() {
     eng::Renderer* r = eng::RenderSystem::renderer();
     if (!r) return;
-    Ensure(*r, kSyrupShapeIcon, kSyrupShapeIcon);
-    Ensure(*r, kSyrupTabIcon, kSyrupTabIcon);
-    Ensure(*r, kFreezerIcon, kFreezerIcon);
+    std::vector<IconJob> jobs;
+    Queue(*r, jobs, kSyrupShapeIcon, kSyrupShapeIcon);
+    Queue(*r, jobs, kSyrupTabIcon, kSyrupTabIcon);
+    Queue(*r, jobs, kFreezerIcon, kFreezerIcon);
     try {
-        for (const auto& item : HyperCasual::Template::DataFiles::Items()) Ensure(*r, item.Icon, item.Id);
+        for (const auto& item : HyperCasual::Template::DataFiles::Items()) Queue(*r, jobs, item.Icon, item.Id);
     } catch (const std::exception& e) {
         // The tables are validated at start; a broken one only loses its pictures here.
         eng::Debug::LogWarning(std::string("Item icons: ") + e.what());
+    }
+    PaintAll(jobs, r->headless());
+    for (const IconJob& j : jobs) {
+        const eng::TextureHandle tex =
+            r->CreateTexture({.width = kSize, .height = kSize, .name = "icon:" + j.id}, j.pixels.empty() ? nullptr : j.pixels.data());
+        HyperCasual::Gameplay::Icons::Register(j.icon, {.texture = tex, .size = {static_cast<float>(kSize), static_cast<float>(kSize)}});
     }
 }
 

@@ -107,7 +107,7 @@ OrderCard BuildOrderCard(eng::Transform* spot) {
     out.card = UiNode("OrderCard", out.root->transform(), {kCardWidth, 300.0f});
     auto* cardRt = RectTransform::Of(out.card->transform());
     cardRt->SetPivot({0.5f, 0.0f});
-    auto* anchor = out.card->AddComponent<ScreenAnchor>();
+    auto* anchor = out.card->AddComponent<BubbleAnchor>();
     anchor->target = spot;
     anchor->worldOffset = {0.0f, 1.95f, 0.0f};
     out.card->AddComponent<PopIn>();

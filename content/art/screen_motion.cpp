@@ -8,7 +8,7 @@
 
 namespace Tessary::Content::Art {
 
-void ScreenAnchor::Place() {
+void BubbleAnchor::Place() {
     auto* rt = eng::ui::RectTransform::Of(transform());
     const eng::SceneCamera* camera = eng::SceneCamera::main();
     if (!rt || !target || !camera) return;

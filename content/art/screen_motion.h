@@ -1,6 +1,6 @@
 // Two small interface helpers for the authored scenes.
 //
-//   ScreenAnchor  keeps a rect transform over a point of the 3D scene (a speech bubble)
+//   BubbleAnchor  keeps a rect transform over a point of the 3D scene (a speech bubble)
 //   PopIn         scales an element in with a slight overshoot each time it is shown
 //   OrientationPlacement  moves an element to its landscape place on a wide window
 #pragma once
@@ -11,7 +11,7 @@ namespace Tessary::Content::Art {
 
 // Places its rect transform (anchored at the canvas's bottom-left) at the main camera's
 // screen point of target + worldOffset, plus screenOffset in canvas units, every frame.
-class ScreenAnchor : public eng::Behaviour {
+class BubbleAnchor : public eng::Behaviour {
 public:
     eng::Ref<eng::Transform> target;
     eng::Vector3 worldOffset{0.0f};

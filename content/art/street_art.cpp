@@ -6,6 +6,7 @@
 
 #include "content/art/art_kit.h"
 #include "content/art/shapes.h"
+#include "gameplay/environment_changers.h"
 
 namespace Tessary::Content::Art {
 
@@ -127,14 +128,44 @@ MeshData Cloud() {
     return a.Build();
 }
 
+// The street's skies: pastel gradients over the horizon pink the fog shares, so distant
+// shops fade into whichever sky the level draws. The street's cameras see the sky only
+// from the rooftops (sin elevation about 0.05) to a little above: the gradient runs over
+// that band, so the top colour shows in it.
+struct SkyColours {
+    const char* name;
+    Color top;
+    Color horizon;
+};
+const SkyColours kSkies[] = {
+    {"sky.day", Palette::SkyTop, Palette::SkyHorizon},
+    {"sky.lilac", Color::FromHex("#B7B0FF"), Color::FromHex("#FFE2EE")},
+    {"sky.mint", Color::FromHex("#9FE3DA"), Color::FromHex("#FFEEEA")},
+    {"sky.candy", Color::FromHex("#FFB8D6"), Color::FromHex("#FFE9F0")},
+};
+
+void BuildEnvironment(eng::Transform* street) {
+    eng::GameObject* env = Node("Environment", street);
+    auto* skies = env->AddComponent<HyperCasual::Gameplay::SkyboxChanger>();
+    for (const SkyColours& sky : kSkies)
+        skies->_skyboxes.push_back(ShaderMaterial(sky.name, eng::kShaderSky, [&sky](eng::Renderer& r, eng::MaterialHandle m) {
+            r.SetColor(m, eng::PropertyToID("_SkyTop"), sky.top);
+            r.SetColor(m, eng::PropertyToID("_SkyHorizon"), sky.horizon);
+            r.SetVector(m, eng::PropertyToID("_SkyRange"), eng::Vector4(-0.02f, 0.14f, 0.0f, 0.0f));
+        }));
+    // No renderer (a build without one): nothing to draw the skies with.
+    std::erase(skies->_skyboxes, eng::MaterialHandle{});
+    auto* fog = env->AddComponent<HyperCasual::Gameplay::FogChanger>();
+    fog->_color = Palette::SkyHorizon;
+    fog->_mode = eng::FogMode::Linear;
+    fog->_range = {12.0f, 100.0f};
+}
+
 } // namespace
 
 void BuildStreet(eng::Transform* parent) {
     eng::Transform* street = Node("Street", parent)->transform();
-    eng::MeshRenderer* sky = MeshNode("Sky", street, CachedMesh("street.sky", [] {
-        return GradientQuad(240.0f, 90.0f, Palette::SkyHorizon, Palette::SkyTop, 10);
-    }), Unlit("unlit.vertex"), {0.0f, -6.0f, 60.0f});
-    sky->sortingOrder = -10;
+    BuildEnvironment(street);
     for (auto [x, y, z, s] : {std::array<float, 4>{-9.0f, 10.5f, 44.0f, 1.3f}, {7.5f, 13.0f, 46.0f, 1.0f}, {1.0f, 16.0f, 50.0f, 1.5f},
                               {-3.0f, 7.6f, 40.0f, 0.8f}, {12.0f, 8.5f, 42.0f, 1.1f}})
         MeshNode("Cloud", street, CachedMesh("street.cloud", Cloud), Unlit("unlit.vertex"), {x, y, z}, {}, {s, s * 0.8f, s * 0.6f});

@@ -5,6 +5,7 @@
 #include "content/art/art_kit.h"
 #include "game/characters/character_targets.h"
 #include "game/stages/ending/character_events.h"
+#include "gameplay/random_helpers.h"
 
 namespace Tessary::Content {
 
@@ -111,6 +112,16 @@ RigPose ActionPose(float t, const RigStyle& style) {
     }
     if (style.carries) p = CarryArms(p);
     return p;
+}
+
+// The idle action numbered 1..3 by the "Action" parameter: the customer's own, then two
+// others, so a customer standing long at the window does not repeat one move.
+RigStyle WithAction(RigStyle style, int action) {
+    constexpr int kActions = 5;
+    const int own = static_cast<int>(style.action);
+    const int step = action == 2 ? 1 : action == 3 ? 3 : 0;
+    style.action = static_cast<IdleAction>((own + step) % kActions);
+    return style;
 }
 
 // Holding the bottle at the face: both forearms up in front (the hands' reach pulls them
@@ -282,6 +293,7 @@ std::shared_ptr<eng::AnimatorController> BuildController(eng::Ref<CustomerRig> r
     c->AddParameter("Walk", eng::AnimatorParameterType::Bool);
     c->AddParameter("Wave", eng::AnimatorParameterType::Trigger);
     c->AddParameter("DoSomething", eng::AnimatorParameterType::Trigger);
+    c->AddParameter("Action", eng::AnimatorParameterType::Int);
 
     auto state = [](std::string name, float length, bool loop, std::function<void(float, float)> fn) {
         eng::AnimatorState s;
@@ -299,9 +311,20 @@ std::shared_ptr<eng::AnimatorController> BuildController(eng::Ref<CustomerRig> r
     c->AddState(state("Wave", 1.8f, false, [rig](float t, float w) {
         if (rig) rig->Add(WavePose(t), w);
     }));
-    c->AddState(state("DoSomething", 2.4f, false, [rig, style](float t, float w) {
-        if (rig) rig->Add(ActionPose(t, style), w);
-    }));
+    // The action is drawn on entering (RandomAction) and kept for the clip; the controller
+    // belongs to this one customer, so the cell is hers alone.
+    auto action = std::make_shared<int>(1);
+    eng::AnimatorState doSomething = state("DoSomething", 2.4f, false, [rig, style, action](float t, float w) {
+        if (rig) rig->Add(ActionPose(t, WithAction(style, *action)), w);
+    });
+    auto randomAction = std::make_shared<HyperCasual::Gameplay::RandomAction>();
+    randomAction->_maxAction = 3;
+    HyperCasual::Gameplay::RandomAction::AttachTo(doSomething, randomAction);
+    doSomething.onEnter = [pick = std::move(doSomething.onEnter), action](eng::Animator& a) {
+        pick(a);
+        *action = a.GetInteger("Action");
+    };
+    c->AddState(std::move(doSomething));
 
     using eng::AnimatorCondition;
     c->AddTransition("Idle", {.destination = "Walk", .conditions = {AnimatorCondition::If("Walk")}, .duration = 0.12f});

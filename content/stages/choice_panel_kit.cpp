@@ -7,7 +7,10 @@
 #include "content/art/art_kit.h"
 #include "content/ui_kit.h"
 #include "engine/render/scene/scene_render.h"
+#include "engine/anim/animator.h"
+#include "engine/anim/curve.h"
 #include "game/stages/common/finger_hint.h"
+#include "gameplay/pointer_handler.h"
 
 namespace Tessary::Content::Stages {
 
@@ -136,6 +139,43 @@ GameObject* MakeFingerHint(const std::string& name, Transform* parent, const std
     auto* hint = root->gameObject()->AddComponent<HyperCasual::Glacimel::FingerHint>();
     hint->_glyph = glyph->transform();
     root->gameObject()->SetActive(false);
+    return root->gameObject();
+}
+
+GameObject* MakeFingerMarker(Transform* parent) {
+    constexpr float kSize = 150.0f;
+    auto* root = Kit::MakeRect("FingerMarker", parent, {0.5f, 0.5f}, {0.0f, 0.0f}, {kSize, kSize});
+    auto* ringRect = Kit::MakeRect("Ring", root, {0.5f, 0.5f}, {0.0f, 0.0f}, {kSize, kSize});
+    auto* ring = ringRect->gameObject()->AddComponent<ui::Image>();
+    ring->cornerRadius = kSize * 0.5f;
+    ring->outlineWidth = 12.0f;
+    ring->outlineColor = Color::White();
+    ring->raycastTarget = false;
+    // Pressed: the ring pops to full size (0.1 s, a little overshoot) with a faint fill;
+    // released: it fades out growing a touch, like a ripple leaving the glass.
+    const Ref<ui::Image> image = ring;
+    const Ref<Transform> ringTransform = ringRect;
+    auto pose = [image, ringTransform](float scale, float alpha) {
+        if (ringTransform) ringTransform->SetLocalScale(Vector3(scale, scale, 1.0f));
+        if (image) {
+            image->color = Color::White().WithAlpha(0.22f * alpha);
+            image->outlineColor = Color::White().WithAlpha(0.9f * alpha);
+        }
+    };
+    AnimatorController controller;
+    controller.AddParameter("Down", AnimatorParameterType::Bool);
+    AnimatorState up{.name = "Up", .clip = AnimationClip(0.2f, false, [pose](float t) { pose(1.0f + 0.25f * t, 1.0f - t); })};
+    AnimatorState down{.name = "Down", .clip = AnimationClip(0.12f, false, [pose](float t) {
+        pose(0.55f + 0.45f * Ease::OutBack(t), std::min(1.0f, t * 2.0f));
+    })};
+    controller.AddState(std::move(up));
+    controller.AddState(std::move(down));
+    controller.AddTransition("Up", {.destination = "Down", .conditions = {AnimatorCondition::If("Down")}});
+    controller.AddTransition("Down", {.destination = "Up", .conditions = {AnimatorCondition::IfNot("Down")}});
+    auto* animator = ringRect->gameObject()->AddComponent<Animator>();
+    animator->SetController(std::move(controller));
+    animator->Play("Up", 0, 1.0f); // hidden until the first press
+    root->gameObject()->AddComponent<HyperCasual::Gameplay::PointerHandler>();
     return root->gameObject();
 }
 

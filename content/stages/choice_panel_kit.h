@@ -27,6 +27,10 @@ ChoicePanelParts MakeChoicePanel(const std::string& name, eng::Transform* canvas
 eng::GameObject* MakeFingerHint(const std::string& name, eng::Transform* parent, const std::string& caption,
                                 eng::Vector2 anchor, eng::Vector2 position);
 
+// The finger marker: a soft ring that pops up under the finger while it presses and
+// follows it (a PointerHandler), drawn over the stage's screen and never hit by taps.
+eng::GameObject* MakeFingerMarker(eng::Transform* parent);
+
 // Builds a card (marker ring, icon, lock and video badges, optional caption) and puts an
 // Entry (a ChoiceItem) on it, wired to its parts.
 void BuildChoiceCard(eng::GameObject* card, HyperCasual::Glacimel::ChoiceItem& entry, bool withVideoBadge, bool withCaption);

@@ -152,7 +152,8 @@ const StencilArt kArt[] = {
     {"tex.stencil.zigzag", Zigzag},        {"tex.stencil.special.queen", Crowns}, {"tex.stencil.special.dragon", Flames},
 };
 
-eng::TextureHandle Draw(eng::Renderer& r, const StencilArt& art) {
+// The strip's RGBA8 pixels.
+std::vector<uint8_t> Paint(const StencilArt& art) {
     constexpr int kWidth = kTile * kRepeats;
     std::vector<uint8_t> px(static_cast<size_t>(kWidth * kRows * 4), 0);
     std::vector<Color> tile(static_cast<size_t>(kTile * kTile));
@@ -178,7 +179,7 @@ eng::TextureHandle Draw(eng::Renderer& r, const StencilArt& art) {
             o[2] = static_cast<uint8_t>(c.b * 255.0f + 0.5f);
             o[3] = static_cast<uint8_t>(c.a * 255.0f + 0.5f);
         }
-    return r.CreateTexture({.width = kWidth, .height = kRows, .wrap = eng::WrapMode::Repeat, .name = art.texture}, px.data());
+    return px;
 }
 
 } // namespace
@@ -187,10 +188,17 @@ void RegisterStencilArt() {
     eng::Renderer* r = eng::RenderSystem::renderer();
     if (!r) return;
     using HyperCasual::Glacimel::StencilTextures;
-    for (const StencilArt& art : kArt) {
-        if (StencilTextures::Has(art.texture) && r->IsValid(StencilTextures::Get(art.texture))) continue;
-        StencilTextures::Register(art.texture, Draw(*r, art));
-    }
+    std::vector<const StencilArt*> missing;
+    for (const StencilArt& art : kArt)
+        if (!StencilTextures::Has(art.texture) || !r->IsValid(StencilTextures::Get(art.texture))) missing.push_back(&art);
+    // Headless nothing is drawn: the strips stay blank.
+    std::vector<std::vector<uint8_t>> pixels(missing.size());
+    if (!r->headless()) Art::PaintInParallel(missing.size(), [&](size_t i) { pixels[i] = Paint(*missing[i]); });
+    for (size_t i = 0; i < missing.size(); ++i)
+        StencilTextures::Register(missing[i]->texture,
+                                  r->CreateTexture({.width = kTile * kRepeats, .height = kRows, .wrap = eng::WrapMode::Repeat,
+                                                    .name = missing[i]->texture},
+                                                   pixels[i].empty() ? nullptr : pixels[i].data()));
 }
 
 } // namespace Tessary::Content::Stages

@@ -5,7 +5,8 @@
 //   Color                              linear RGBA floats; FromHex for sRGB hex
 //   Rect                               x, y, width, height; Contains
 //   Bounds                             centre + extents; Encapsulate
-//   Mathf                              Clamp01, Lerp, InverseLerp, SmoothStep, MoveTowards, Approximately
+//   Mathf                              Clamp01, Lerp, InverseLerp, SmoothStep, MoveTowards, Approximately,
+//                                      PerlinNoise
 #pragma once
 
 #include <algorithm>
@@ -106,6 +107,9 @@ inline bool Approximately(float a, float b) {
     return std::fabs(b - a) < std::max(1e-6f * std::max(std::fabs(a), std::fabs(b)), 1e-6f);
 }
 inline Vector3 Lerp(Vector3 a, Vector3 b, float t) { return a + (b - a) * Clamp01(t); }
+// Two-dimensional gradient noise in 0..1: smooth, 0.5 on every integer lattice point, the
+// same for the same input in every run (a fixed lattice, not the game's random stream).
+float PerlinNoise(float x, float y);
 } // namespace Mathf
 
 } // namespace eng

@@ -4,7 +4,7 @@
 // Index
 //   render_types.h     handles, PropertyToID, PropertySet, RenderState, ShaderDesc,
 //                      TextureDesc, RenderTextureDesc, Image, Vertex, Camera, Lighting,
-//                      DrawItem, FrameStats
+//                      Fog, DrawItem, FrameStats
 //   render_device.h    RenderDevice (GL 3.3 core / null), CreateGlRenderDevice, CreateNullRenderDevice
 //   command_buffer.h   CommandBuffer: recorded target/clear/draw/blit/global commands
 //   batch2d.h          Batch2D: rounded rects, images and glyph quads for interfaces
@@ -14,7 +14,7 @@
 //   shaders.h          built-in shader names and the prelude every shader gets
 //   skinning.h         bone matrices, CPU skinning (the GPU path's twin), skinned bounds
 //   Renderer (below)   shaders, meshes, morphs, skins, textures, render textures, materials,
-//                      property blocks, globals, lighting, frames, capture, stats
+//                      property blocks, globals, lighting, fog and sky, frames, capture, stats
 //
 // Contracts
 //   - Main thread only. Every Create* has a Destroy*; destroying the Renderer releases all.
@@ -228,6 +228,19 @@ public:
 
     void SetLighting(const Lighting& lighting);
     const Lighting& lighting() const;
+
+    // ---- Environment: fog and sky ---------------------------------------------------
+    // Fog reaches shaders as the globals "_FogColor" and "_FogParams" (mode, start, end,
+    // density; mode 0 is off) that the prelude's ApplyFog reads. Setting it costs a few
+    // global writes and nothing per frame.
+    void SetFog(const Fog& fog);
+    const Fog& fog() const;
+    // The sky that cameras clearing with ClearFlags::Skybox draw after their opaque pass,
+    // on the pixels nothing covered (far-plane depth, no depth writes). The material's
+    // shader must take @input none (the built-in "Sky" is a gradient); any other is
+    // refused with an error. Null: those cameras clear to their colour.
+    void SetSky(MaterialHandle material);
+    MaterialHandle sky() const;
 
     // ---- Frames ---------------------------------------------------------------------
     // screen size: the drawable's pixels; time: seconds since start (published as _Time).

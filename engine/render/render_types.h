@@ -202,7 +202,9 @@ struct SubMeshInfo {
 // Cameras and lighting. The world is left-handed like the transform system: +X right,
 // +Y up, a camera looks along its +Z. Front faces are those whose cross(b − a, c − a)
 // points outward (clockwise as seen from the front).
-enum class ClearFlags : uint8_t { Color, Depth, Nothing };
+// Skybox: clear like Color, then the renderer's sky (Renderer::SetSky) fills whatever the
+// opaque pass left empty; without a sky it is Color.
+enum class ClearFlags : uint8_t { Color, Depth, Nothing, Skybox };
 
 struct Camera {
     Vector3 position{0.0f, 0.0f, -10.0f};
@@ -242,6 +244,21 @@ struct Lighting {
     Color ambient = Color::FromHex("#B9B4D6"); // cool fill
     Color rim = Color::FromHex("#BFE6FF");     // cool rim
     float rimStrength = 0.35f;
+};
+
+// Distance fog, blended in by the shaders that call ApplyFog (the built-in world shaders
+// do). The factor of the scene's colour at distance d from the camera: Linear
+// (end − d) / (end − start); Exponential e^(−density·d); ExponentialSquared e^(−(density·d)²).
+enum class FogMode : uint8_t { Linear = 1, Exponential = 2, ExponentialSquared = 3 };
+
+struct Fog {
+    bool enabled = false;
+    Color color = Color::White();
+    FogMode mode = FogMode::Linear;
+    float startDistance = 0.0f; // Linear: where fog begins
+    float endDistance = 300.0f; // Linear: where only fog remains
+    float density = 0.01f;      // the exponential modes
+    bool operator==(const Fog&) const = default;
 };
 
 // ---------------------------------------------------------------------------------------

@@ -172,6 +172,8 @@ Renderer::Renderer(std::unique_ptr<RenderDevice> device) : s_(std::make_unique<R
     id.uiScale = PropertyToID("_UiScale");
     id.boneMatrices = PropertyToID("_BoneMatrices");
     id.skinBones = PropertyToID("_SkinBones");
+    id.fogColor = PropertyToID("_FogColor");
+    id.fogParams = PropertyToID("_FogParams");
 
     auto builtin = [&](const char* name, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
         uint8_t px[4] = {r, g, b, a};
@@ -218,6 +220,7 @@ Renderer::Renderer(std::unique_ptr<RenderDevice> device) : s_(std::make_unique<R
     s_->primeMesh = CreateMesh(tri, "prime");
 
     SetLighting(Lighting{});
+    SetFog(Fog{});
     SetGlobalVector(id.time, Vector4(0.0f));
     if (!gCurrent) gCurrent = this;
 }

@@ -336,7 +336,8 @@ void RendererState::RenderCamera(const Camera& cam, std::span<const DrawItem> dr
     }
     IntRect vp;
     BindTarget(cam.target, &cam.viewport, &vp);
-    if (cam.clearFlags == ClearFlags::Color) device->Clear(true, true, cam.clearColor, 1.0f);
+    const bool skybox = cam.clearFlags == ClearFlags::Skybox;
+    if (cam.clearFlags == ClearFlags::Color || skybox) device->Clear(true, true, cam.clearColor, 1.0f);
     else if (cam.clearFlags == ClearFlags::Depth) device->Clear(false, true, cam.clearColor, 1.0f);
     SetCameraGlobals(cam, vp.width, vp.height);
     ++current.cameras;
@@ -394,6 +395,9 @@ void RendererState::RenderCamera(const Camera& cam, std::span<const DrawItem> dr
         }
     };
     drawRange(0, firstTransparent);
+    // The sky after the opaque items: at the far plane with a depth test, it shades only
+    // the pixels they left empty, where a backdrop drawn first would shade them all.
+    if (skybox && materials.Get(sky)) DrawFullscreen(sky, {});
     if (cam.depthTexture) {
         int w = rt ? rt->desc.width : screenWidth;
         int h = rt ? rt->desc.height : screenHeight;
@@ -475,7 +479,7 @@ void Renderer::EndFrame() {
     });
     bool screenCleared = false;
     for (const Camera& c : s_->cameras)
-        if (!c.target.IsSet() && c.clearFlags == ClearFlags::Color && c.viewport == Rect{0.0f, 0.0f, 1.0f, 1.0f})
+        if (!c.target.IsSet() && (c.clearFlags == ClearFlags::Color || c.clearFlags == ClearFlags::Skybox) && c.viewport == Rect{0.0f, 0.0f, 1.0f, 1.0f})
             screenCleared = true;
     if (!screenCleared) {
         s_->BindTarget({}, nullptr);

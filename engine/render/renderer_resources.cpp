@@ -413,6 +413,30 @@ void Renderer::SetLighting(const Lighting& l) {
 
 const Lighting& Renderer::lighting() const { return s_->lighting; }
 
+void Renderer::SetFog(const Fog& fog) {
+    s_->fog = fog;
+    // Mode 0 is "off" to the shaders; a linear range of zero length reads as a hard edge.
+    const float mode = fog.enabled ? static_cast<float>(fog.mode) : 0.0f;
+    s_->globals.SetColor(s_->ids.fogColor, fog.color);
+    s_->globals.SetVector(s_->ids.fogParams, Vector4(mode, fog.startDistance, fog.endDistance, std::max(0.0f, fog.density)));
+}
+
+const Fog& Renderer::fog() const { return s_->fog; }
+
+void Renderer::SetSky(MaterialHandle material) {
+    if (material.IsSet()) {
+        const MaterialRec* m = s_->materials.Get(material);
+        const detail::ShaderRec* shader = m ? s_->shaders.Get(m->shader) : nullptr;
+        if (!shader || shader->desc.input != VertexInput::None) {
+            Debug::LogError("render: a sky needs a live material whose shader takes @input none; the sky is unchanged");
+            return;
+        }
+    }
+    s_->sky = material;
+}
+
+MaterialHandle Renderer::sky() const { return s_->sky; }
+
 // ---- liveness ---------------------------------------------------------------------------------------
 
 bool Renderer::IsValid(MeshHandle h) const { return s_->meshes.Get(h) != nullptr; }

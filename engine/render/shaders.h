@@ -8,6 +8,8 @@
 //                vertex colour; additive with BlendMode::Additive
 //   "UI"         the Batch2D shader
 //   "Blit"       copies _MainTex
+//   "Sky"        @input none, for Renderer::SetSky: a gradient by view elevation from
+//                _SkyHorizon (at sin elevation _SkyRange.x) to _SkyTop (at _SkyRange.y)
 //   "Error"      magenta, drawn in place of a shader that failed to compile
 //
 // Prelude: every shader body is compiled after "#version 330 core" and these
@@ -21,6 +23,7 @@
 //   uniform vec4 _LightDir;           world direction towards the light (normalised)
 //   uniform vec4 _LightColor, _AmbientColor;
 //   uniform vec4 _RimColor;           rgb, a = strength
+//   uniform vec4 _FogColor, _FogParams;  fog (see Renderer::SetFog); read by ApplyFog
 //   VertexInput::Mesh:  in vec3 a_position; in vec3 a_normal; in vec2 a_uv; in vec4 a_color;
 //   vertex helpers:     vec3 ObjectToWorldPos(vec3), vec3 ObjectToWorldDir(vec3),
 //                       vec3 ObjectToWorldNormal(vec3), vec4 WorldToClip(vec3)
@@ -28,6 +31,9 @@
 //                       vec3 ToonShade(vec3 albedo, vec3 nWS, vec3 viewDirWS, vec3 shadeTint)
 //                       float Fresnel(vec3 nWS, vec3 viewDirWS, float power)
 //                       float Hash12(vec2), float ValueNoise(vec2)
+//                       vec3 ApplyFog(vec3 color, vec3 worldPos)   the scene's fog over a colour
+// Unlit and Toon apply fog; a world shader of a file applies it by ending with
+// fragColor.rgb = ApplyFog(fragColor.rgb, v_worldPos) or the like.
 // A sampler uniform X may be paired with "uniform vec4 X_TexelSize;" (1/w, 1/h, w, h).
 //
 // Shader files (".shader", loaded by Renderer::LoadShaderFile; the name is the file stem):
@@ -55,6 +61,7 @@ inline constexpr std::string_view kShaderToon = "Toon";
 inline constexpr std::string_view kShaderParticles = "Particles";
 inline constexpr std::string_view kShaderUI = "UI";
 inline constexpr std::string_view kShaderBlit = "Blit";
+inline constexpr std::string_view kShaderSky = "Sky";
 inline constexpr std::string_view kShaderError = "Error";
 
 // Parses a shader file's text into a description (name given by the caller). Answers

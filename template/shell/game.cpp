@@ -53,6 +53,9 @@ void Game::Start() {
         if (self) self->_OnConnectionReady();
     });
     US::Connection::Connect();
+    // The analytics manager's set-up waits 150 ms. Made now, that wait runs beside the
+    // user system's 100 ms instead of after it (the login routine then finds it made).
+    Analytics::AnalyticsHandler::Validate();
 }
 
 void Game::_OnConnectionReady() {

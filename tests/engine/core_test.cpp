@@ -390,6 +390,11 @@ TEST(JsonUtility, MapsFieldsByNameAndKeepsDefaults) {
     EXPECT_EQ(back.level, 3);
     EXPECT_THROW(JsonUtility::FromJson<Record>("{not json"), JsonError);
     EXPECT_THROW(JsonUtility::FromJson<Record>(R"({"level":"text"})"), JsonError);
+    // Outside text: a fractional number no integer member can hold is refused, never cast.
+    for (const char* huge : {R"({"level":1e300})", R"({"level":-3e9})", R"({"items":[1, 2.5e10]})", R"({"x":{"y":[1e19]}})"})
+        EXPECT_THROW(JsonUtility::FromJson<Record>(huge), JsonError) << huge;
+    EXPECT_EQ(JsonUtility::FromJson<Record>(R"({"level":2147483647.0})").level, 2147483647);
+    EXPECT_EQ(JsonUtility::FromJson<Record>(R"({"level":-7.9})").level, -7);
 }
 
 TEST(DateTime, FormatsAndParsesThePatternsTheGameUses) {

@@ -296,6 +296,36 @@ TEST(SqlitePrefs, UnusableDataDirectoryIsAnErrorResult) {
     EXPECT_EQ(ReadBytes(dir / "file"), "not a directory");
 }
 
+// A store the game may not write (a read-only file, which stops root too) is an error
+// naming it, never a damaged store: nothing is moved or changed, so a later start with
+// write access finds the progress intact.
+TEST(SqlitePrefs, AReadOnlyStoreIsAnErrorAndStaysUntouched) {
+    TempDir dir;
+    {
+        auto store = OpenOk(dir.path());
+        ASSERT_NE(store, nullptr);
+        ASSERT_TRUE(store->SetInt("GameData::Level", 7));
+    }
+    const std::string db = dir / "prefs.db";
+    const std::vector<std::string> names = ListDir(dir.path());
+    const std::string bytes = ReadBytes(db), log = ReadBytes(db + "-wal");
+    if (std::string why = testing_support::MountReadOnly(db); !why.empty()) GTEST_SKIP() << "no read-only mount: " << why;
+    {
+        PrefsOpenResult r = SqlitePrefsStore::Open(dir.path());
+        EXPECT_FALSE(r);
+        EXPECT_EQ(r.movedAside, "");
+        EXPECT_NE(r.error.find(db), std::string::npos) << r.error;
+        EXPECT_NE(r.error.find("read-only"), std::string::npos) << r.error;
+    }
+    EXPECT_EQ(ListDir(dir.path()), names);
+    EXPECT_TRUE(ReadBytes(db) == bytes);
+    EXPECT_TRUE(ReadBytes(db + "-wal") == log);
+    ASSERT_EQ(::umount(db.c_str()), 0);
+    auto again = OpenOk(dir.path());
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->GetInt("GameData::Level", 1), 7);
+}
+
 namespace {
 
 // A bad prefs.db (and perhaps companions), built in dir.

@@ -14,6 +14,7 @@ public:
     static inline bool neverReady = false;
     static bool Ready() { return _instance && _instance->_wasInitialized(); }
     static eng::Task<void> Wait() { return SafeSingleton<ProbeManager>::Instance()->_WaitForReadyAsync(); }
+    eng::Coroutine WaitForReady() { return _WaitForReady(); }
     static void RunWhenReady(std::function<void()> f) {
         auto* i = SafeSingleton<ProbeManager>::Instance();
         i->_Coroutine(i->_RunWhenReady(std::move(f)));
@@ -56,6 +57,35 @@ public:
 
 protected:
     std::string ManagerName() const override { return "SettingsProbe"; }
+};
+
+class ProbeScene : public Singleton::SceneSingleton<ProbeScene> {
+public:
+    static inline int awakes = 0;
+    static eng::Scene OwnScene() { return _scene; }
+
+protected:
+    std::string SceneName() const override { return "ProbeScene"; }
+    void OnAwake() override { ++awakes; }
+};
+
+class ProbeRegistered : public Singleton::Singleton<ProbeRegistered> {
+public:
+    static inline int awakes = 0;
+
+protected:
+    bool isPersistent() const override { return true; }
+    void OnAwake() override { ++awakes; }
+};
+
+// Hosts a routine that awaits a manager's readiness wait and notes how it ended.
+class WaitHost : public eng::Behaviour {
+public:
+    bool done = false;
+    static eng::Coroutine Await(ProbeManager* manager, eng::Ref<WaitHost> host) {
+        co_await manager->WaitForReady();
+        if (host) host->done = true;
+    }
 };
 
 class Singletons : public GameWorld {
@@ -159,4 +189,84 @@ TEST_F(Singletons, SettingsAreLookedUpAgainUntilTheyExist) {
     EXPECT_EQ(m->Read()->value, 7);
     EXPECT_TRUE(ProbeSettings::Exists());
     eng::Resources::Clear();
+}
+
+TEST_F(Singletons, TheReadinessRoutineEndsAtOnceWhenReadyAndFailsWithInitTimeoutAfterTenSeconds) {
+    struct Case {
+        bool neverReady;
+        int framesAfterNine; // run after 9 s of game time
+        bool done;
+        bool timedOut;
+    };
+    for (const Case c : {Case{false, 0, true, false}, Case{true, 0, false, false}, Case{true, 2 * 60, false, true}}) {
+        SCOPED_TRACE(c.neverReady ? "never ready" : "ready");
+        ProbeManager::Reset();
+        eng::Engine::Shutdown();
+        eng::Engine::Init({});
+        log.clear();
+        ProbeManager::neverReady = c.neverReady;
+        ProbeManager::Touch();
+        auto* host = eng::GameObject::Create("Host")->AddComponent<WaitHost>();
+        host->StartCoroutine(WaitHost::Await(ProbeManager::SafeSingleton<ProbeManager>::Instance(), eng::Ref<WaitHost>(host)));
+        if (c.neverReady) eng::Engine::RunFrames(9 * 60 + c.framesAfterNine);
+        EXPECT_EQ(host->done, c.done);
+        EXPECT_EQ(Logged("Exception: Init Timeout"), c.timedOut);
+    }
+}
+
+TEST_F(Singletons, ASceneSingletonLivesInARunTimeSceneOfItsOwnThatItsDestroyUnloads) {
+    ProbeScene* first = ProbeScene::Instance();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(ProbeScene::Instance(), first);
+    EXPECT_EQ(ProbeScene::awakes, 1);
+    eng::Scene own = ProbeScene::OwnScene();
+    EXPECT_TRUE(own.IsValid());
+    EXPECT_EQ(own.name(), "ProbeScene");
+    EXPECT_EQ(first->gameObject()->scene().name(), "ProbeScene");
+
+    eng::Ref<eng::GameObject> dup(eng::GameObject::Create("dup"));
+    dup->AddComponent<ProbeScene>();
+    eng::Engine::Step();
+    EXPECT_TRUE(dup == nullptr) << "a duplicate removes itself";
+    EXPECT_EQ(ProbeScene::Instance(), first);
+    EXPECT_EQ(ProbeScene::awakes, 1);
+
+    eng::Ref<ProbeScene> gone(first);
+    ProbeScene::Destroy();
+    eng::Engine::RunFrames(3);
+    EXPECT_TRUE(gone == nullptr);
+    EXPECT_FALSE(eng::SceneManager::GetSceneByName("ProbeScene").IsValid()) << "its scene went with it";
+    ProbeScene* fresh = ProbeScene::Instance();
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->gameObject()->scene().name(), "ProbeScene");
+
+    eng::Application::Quit();
+    eng::Engine::Step();
+    EXPECT_EQ(ProbeScene::Instance(), nullptr) << "nothing answers while quitting";
+}
+
+TEST_F(Singletons, AnAuthoredSceneSingletonIsAdoptedInItsSceneAndDestroyedAlone) {
+    eng::GameObject* authored = eng::GameObject::Create("Authored");
+    eng::Ref<ProbeScene> adopted(authored->AddComponent<ProbeScene>());
+    const int scenes = eng::SceneManager::sceneCount();
+    EXPECT_EQ(ProbeScene::Instance(), adopted.get());
+    EXPECT_EQ(eng::SceneManager::sceneCount(), scenes) << "no scene of its own";
+    ProbeScene::Destroy();
+    eng::Engine::Step();
+    EXPECT_TRUE(adopted == nullptr);
+    EXPECT_EQ(eng::SceneManager::sceneCount(), scenes);
+}
+
+TEST_F(Singletons, ARegisteredSingletonIsNeverMadeOnDemandAndADuplicateRemovesItself) {
+    EXPECT_EQ(ProbeRegistered::Instance(), nullptr);
+    EXPECT_TRUE(eng::FindObjectsOfType<ProbeRegistered>().empty());
+    auto* first = eng::GameObject::Create("First")->AddComponent<ProbeRegistered>();
+    EXPECT_EQ(ProbeRegistered::Instance(), first);
+    EXPECT_EQ(first->gameObject()->scene().name(), "DontDestroyOnLoad");
+    eng::Ref<eng::GameObject> dup(eng::GameObject::Create("Second"));
+    dup->AddComponent<ProbeRegistered>();
+    eng::Engine::Step();
+    EXPECT_TRUE(dup == nullptr);
+    EXPECT_EQ(ProbeRegistered::Instance(), first);
+    EXPECT_EQ(ProbeRegistered::awakes, 1);
 }

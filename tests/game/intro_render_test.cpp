@@ -71,12 +71,17 @@ int Count(const eng::Image& img, eng::Color c, float tolerance, int rowFrom, int
 TEST_F(IntroRender, TheMenuShowsSkyTruckAndCustomerWithinBudget) {
     const eng::Image img = Shoot("menu", 90);
     ASSERT_EQ(img.width, kWidth);
-    // Sky blue between the clouds and the roofs at the top.
+    // The level's sky between the clouds and the roofs at the top: colours of its gradient.
+    const eng::MaterialHandle skyMaterial = renderer_->sky();
+    ASSERT_TRUE(skyMaterial.IsSet()) << "the street sets a sky once its scene is active";
+    const eng::Vector4 top = renderer_->GetColor(skyMaterial, eng::PropertyToID("_SkyTop")).ToVector();
+    const eng::Vector4 horizon = renderer_->GetColor(skyMaterial, eng::PropertyToID("_SkyHorizon")).ToVector();
     int sky = 0;
     for (int y = kHeight * 9 / 10; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x) {
-            const eng::Color c = img.GetPixel(x, y);
-            sky += c.b - c.r > 0.08f ? 1 : 0;
+            const eng::Vector4 c = img.GetPixel(x, y).ToVector();
+            const float t = eng::Mathf::Clamp01(glm::dot(c - horizon, top - horizon) / glm::dot(top - horizon, top - horizon));
+            sky += glm::length(eng::Vector3(c - (horizon + (top - horizon) * t))) < 0.03f && t > 0.3f ? 1 : 0;
         }
     EXPECT_GT(sky, kWidth * kHeight / 10 / 5);
     // The default blue truck fills a good part of the middle of the screen (lit or shaded).

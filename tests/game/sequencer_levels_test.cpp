@@ -96,10 +96,14 @@ TEST_F(SequencerLevels, LevelOneSkipsTheCandyInterstitialKeepsTheHintOffAndShows
     EXPECT_EQ(squeeze->miniId, 5);
 }
 
-TEST_F(SequencerLevels, TheTutorialHidesFromLevelTwo) {
+// Level 2 is the first with the whole routine: no tutorial, the candies' interstitial.
+TEST_F(SequencerLevels, LevelTwoHidesTheTutorialAndAsksForEveryInterstitial) {
     SetLevel(2);
     Build();
     EXPECT_FALSE(tutorial->activeSelf());
+    PlayLevel();
+    EXPECT_EQ(Interstitials(), (Strings{"midLevel:after-bottles", "midLevel:after-candies", "midLevel:after-syrup",
+                                        "midLevel:after-shake", "midLevel:after-stencil"}));
 }
 
 TEST_F(SequencerLevels, ABonusLevelSkipsTheFirstTwoInterstitialsAndHandsTheSqueezeToTheBonusCamera) {

@@ -201,3 +201,21 @@ TEST_F(RollTest, ABoxOnTheBlockingLayerStopsThePressThroughThePhysicsRayCast) {
     Engine::RunFrames(2);
     EXPECT_EQ(starts, 1) << "off the blocking layers it lets the press through";
 }
+
+// With fewer items than slots the turn ends at the last item: a long drag never brings an
+// empty slot to the front.
+TEST_F(RollTest, ALongDragStopsAtTheLastItem) {
+    const std::vector<GameObject*> templates = Templates(4);
+    roll->Setup(std::span<GameObject* const>(templates), [](int, GameObject*) {});
+    std::vector<int> reported;
+    roll->onTargetChanged.Add([&reported](int i) { reported.push_back(i); });
+    const Vector2 at{1000.0f, 480.0f};
+    input.Down(at);
+    for (int i = 1; i <= 60; ++i) input.Move(at - Vector2(15.0f * static_cast<float>(i), 0.0f), 0, i);
+    input.Up(at - Vector2(900.0f, 0.0f), 0, 61);
+    Engine::RunFrames(61);
+    EXPECT_FLOAT_EQ(roll->angle(), 180.0f) << "the range ends at item 3 (0 .. 180)";
+    Engine::RunFrames(1);
+    EXPECT_EQ(reported, (std::vector<int>{3}));
+    EXPECT_FLOAT_EQ(roll->target(), 180.0f);
+}

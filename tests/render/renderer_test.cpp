@@ -455,4 +455,95 @@ TEST_F(GlRenderer, CameraDepthTextureHoldsTheOpaqueDepth) {
     EXPECT_EQ(img.GetPixel(0, 0).r, 1.0f);
 }
 
+// ---- fog and sky ---------------------------------------------------------------------------------
+
+TEST_F(NullRenderer, ASkyMustBeAFullScreenMaterialAndCostsOneDrawWithoutUploads) {
+    MaterialHandle meshMaterial = r.CreateMaterial(r.FindShader(kShaderUnlit));
+    MaterialHandle sky = r.CreateMaterial(r.FindShader(kShaderSky));
+    r.SetSky(meshMaterial);
+    EXPECT_FALSE(r.sky().IsSet()) << "a mesh shader cannot fill the screen";
+    r.SetSky(sky);
+    EXPECT_EQ(r.sky(), sky);
+    MeshHandle quad = r.CreateMesh(Quad(1.0f));
+    auto frame = [&](ClearFlags flags) {
+        Camera cam = FrontCamera();
+        cam.clearFlags = flags;
+        r.BeginFrame(16, 16, 0.0f);
+        r.AddCamera(cam);
+        r.Submit(DrawItem{.mesh = quad, .material = meshMaterial});
+        r.EndFrame();
+        return r.stats();
+    };
+    frame(ClearFlags::Skybox);
+    const FrameStats withSky = frame(ClearFlags::Skybox);
+    EXPECT_EQ(withSky.drawCalls, frame(ClearFlags::Color).drawCalls + 1);
+    EXPECT_EQ(withSky.uploads(), 0);
+    r.SetSky({});
+    EXPECT_EQ(frame(ClearFlags::Skybox).drawCalls, 1) << "no sky: a plain clear";
+}
+
+TEST_F(NullRenderer, FogIsPublishedAsTwoGlobalsAndOffIsModeZero) {
+    const int params = PropertyToID("_FogParams");
+    EXPECT_EQ(r.GetGlobalVector(params).x, 0.0f) << "no fog by default";
+    r.SetFog(Fog{.enabled = true, .color = Color(1, 0, 0, 1), .mode = FogMode::Exponential, .startDistance = 2.0f,
+                 .endDistance = 9.0f, .density = 0.2f});
+    EXPECT_EQ(r.GetGlobalVector(params), Vector4(2.0f, 2.0f, 9.0f, 0.2f));
+    EXPECT_EQ(r.GetGlobalVector(PropertyToID("_FogColor")), Vector4(1, 0, 0, 1));
+    Fog off = r.fog();
+    off.enabled = false;
+    r.SetFog(off);
+    EXPECT_EQ(r.GetGlobalVector(params).x, 0.0f);
+}
+
+// A white unlit quad 3 units from the camera under each fog: the colour is the scene's
+// mixed with the fog's by the mode's factor.
+TEST_F(GlRenderer, FogBlendsTheFogColourInByDistance) {
+    MaterialHandle mat = r().CreateMaterial(r().FindShader(kShaderUnlit));
+    const Color red(1.0f, 0.0f, 0.0f, 1.0f);
+    struct Case {
+        Fog fog;
+        float keep; // factor of the scene's colour at distance 3
+    };
+    const Case cases[] = {
+        {Fog{.enabled = false, .color = red}, 1.0f},
+        {Fog{.enabled = true, .color = red, .mode = FogMode::Linear, .startDistance = 1.0f, .endDistance = 5.0f}, 0.5f},
+        {Fog{.enabled = true, .color = red, .mode = FogMode::Linear, .startDistance = 4.0f, .endDistance = 9.0f}, 1.0f},
+        {Fog{.enabled = true, .color = red, .mode = FogMode::Linear, .startDistance = 0.0f, .endDistance = 2.0f}, 0.0f},
+        {Fog{.enabled = true, .color = red, .mode = FogMode::Exponential, .density = 0.2f}, std::exp(-0.6f)},
+        {Fog{.enabled = true, .color = red, .mode = FogMode::ExponentialSquared, .density = 0.2f}, std::exp(-0.36f)},
+    };
+    for (const Case& c : cases) {
+        r().SetFog(c.fog);
+        const Color got = DrawOne(mat).GetPixel(8, 8);
+        EXPECT_LE(ColorDistance(got, Color(1.0f, c.keep, c.keep)), 2) << static_cast<int>(c.fog.mode) << " keep " << c.keep;
+    }
+}
+
+TEST_F(GlRenderer, TheSkyFillsOnlyWhatTheOpaquePassLeftWithItsGradient) {
+    MaterialHandle unlit = r().CreateMaterial(r().FindShader(kShaderUnlit));
+    r().SetColor(unlit, color, Color(0, 0, 1, 1));
+    MaterialHandle sky = r().CreateMaterial(r().FindShader(kShaderSky));
+    const Color top = Color::FromHex("#9ED8FF"), horizon = Color::FromHex("#FFE6F2");
+    r().SetColor(sky, PropertyToID("_SkyTop"), top);
+    r().SetColor(sky, PropertyToID("_SkyHorizon"), horizon);
+    // Straight ahead is the horizon; the gradient is complete at elevation sin 0.3.
+    r().SetVector(sky, PropertyToID("_SkyRange"), Vector4(0.0f, 0.3f, 0.0f, 0.0f));
+    r().SetSky(sky);
+    RenderTextureHandle rt = r().CreateRenderTexture({.width = 64, .height = 64, .depth = true});
+    Camera cam = FrontCamera(rt);
+    cam.fieldOfView = 90.0f;
+    cam.clearFlags = ClearFlags::Skybox;
+    MeshHandle small = r().CreateMesh(Quad(1.0f));
+    r().BeginFrame(64, 64, 0.0f);
+    r().AddCamera(cam);
+    r().Submit(DrawItem{.mesh = small, .material = unlit});
+    r().EndFrame();
+    const Image img = r().ReadPixels(rt);
+    MaybeDump(img, "sky");
+    EXPECT_LE(ColorDistance(img.GetPixel(32, 32), Color(0, 0, 1)), 1) << "the quad in front is untouched";
+    EXPECT_LE(ColorDistance(img.GetPixel(32, 63), top), 3) << "45° up: the top colour";
+    EXPECT_LE(ColorDistance(img.GetPixel(2, 32), horizon), 3) << "level: the horizon colour";
+    EXPECT_LE(ColorDistance(img.GetPixel(32, 2), horizon), 3) << "below the horizon it stays there";
+}
+
 } // namespace eng::test

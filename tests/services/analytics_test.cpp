@@ -41,10 +41,12 @@ TEST_F(AnalyticsTest, PriorityOnlyKeepsJustTheLevelAndSessionEvents) {
 
 TEST_F(AnalyticsTest, WithTheSwitchOffOnlyThePublisherProgressionIsSent) {
     AnalyticsHandler::SetIsOn(false);
+    AnalyticsHandler::SetUser("u-off");
     AnalyticsManager::Loaded();
     AnalyticsManager::LevelStarted();
     Currency::ChangeCoin(-3);
     EXPECT_TRUE(analytics().Records().empty());
+    EXPECT_EQ(analytics().UserId(), "") << "not even the user id reaches the package";
     EXPECT_EQ(publisher().Named("MissionStarted").size(), 1u);
 }
 

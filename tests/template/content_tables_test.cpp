@@ -250,6 +250,8 @@ TEST_F(ContentTables, ValidationFindsTheFaultsTheGameWouldTripOver) {
         {"daily_rewards.json", R"([{"Day": 1, "Icon": "", "Type": "Coins", "Amount": 1}])", "day 7 is missing"},
         {"challenges.json", R"([{"Id": "weeklygames", "Text": "t", "DataKey": "Games", "Target": 1, "RewardType": "Coins", "RewardAmount": 5}])",
          R"(challenge "weeklygames": id must start with daily., weekly., monthly. or global.)"},
+        {"challenges.json", R"([{"Id": "yearly.games.1", "Text": "t", "DataKey": "Games", "Target": 1, "RewardType": "Coins", "RewardAmount": 5}])",
+         R"(challenge "yearly.games.1": id must start with daily., weekly., monthly. or global.)"},
         {"challenges.json", R"([{"Id": "daily.x", "Text": "t", "DataKey": "Games", "Target": 1, "RewardType": "Unlock", "RewardId": "no.such", "RewardAmount": 1}])",
          R"(reward "no.such" is not in items.json)"},
     };

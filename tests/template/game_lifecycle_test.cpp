@@ -13,6 +13,12 @@ using testing_support::GameWorld;
 
 namespace {
 
+// A bare shell game; a test can call its quit hook while the engine, the user system and
+// analytics go on running (a real quit ends the frames at once).
+struct ProbeGame : Game {
+    using Game::OnApplicationQuit;
+};
+
 class Lifecycle : public GameWorld {
 protected:
     // Loads the shell scene and runs until the boot has initialised the game.
@@ -121,6 +127,8 @@ TEST_F(Lifecycle, SpecialLevelsRaiseTheirOwnCounterNotTheLevel) {
     EXPECT_TRUE(HasCrumb("Game:: StartGame: specialLevelStarted"));
     EXPECT_TRUE(publisher().Named("MissionStarted").empty());
 
+    // The customer may change before the level ends: the name reported is the start's.
+    OrderManager::Prefab = eng::PrefabRef("Special_Dragon");
     flow->GameOver(true);
     EXPECT_EQ(GameData::Level(), 1);
     EXPECT_EQ(Game::SpecialLevelIdTrack(), 2);
@@ -129,6 +137,7 @@ TEST_F(Lifecycle, SpecialLevelsRaiseTheirOwnCounterNotTheLevel) {
     auto completed = publisher().Named("specialLevelCompleted");
     ASSERT_EQ(completed.size(), 1u);
     EXPECT_EQ(completed[0]["values"]["lastMissionID"], 0) << "stored 1, one less for a special customer";
+    EXPECT_EQ(completed[0]["values"]["specialLevelName"], "Special_Queen");
     EXPECT_FALSE(flow->_skipThisLvlUp);
 
     // With analytics off the counter still rises and nothing is sent.
@@ -182,6 +191,43 @@ TEST_F(Lifecycle, QuittingDuringTheBootNeverInitialises) {
     eng::Engine::RunFrames(60);
     EXPECT_FALSE(flow->Inited());
     EXPECT_TRUE(HasCrumb("AnalyticsManager:: Quit / SessionEnded"));
+}
+
+// The game's own quit flag stops the boot wherever it stands, even if the services it
+// waits on still answer: before the connection is ready nobody is registered, and while
+// the boot waits for analytics nothing initialises or stores the version.
+TEST_F(Lifecycle, AfterItsQuitTheGameTakesNoFurtherStepOfTheBoot) {
+    struct Case {
+        int framesBeforeQuit;
+        bool registered; // a user exists by then
+    };
+    for (const Case c : {Case{1, false}, Case{10, true}}) {
+        SCOPED_TRACE(c.framesBeforeQuit);
+        Relaunch();
+        auto* game = eng::GameObject::Create("Game")->AddComponent<ProbeGame>();
+        eng::Engine::RunFrames(c.framesBeforeQuit);
+        EXPECT_EQ(Tessary::UserSystem::User::IsLoggedIn(), c.registered);
+        game->OnApplicationQuit();
+        eng::Engine::RunFrames(60);
+        EXPECT_TRUE(analytics().IsInitialized() || !c.registered) << "analytics itself went on";
+        EXPECT_EQ(Tessary::UserSystem::User::IsLoggedIn(), c.registered);
+        EXPECT_FALSE(game->Inited());
+        EXPECT_EQ(GameData::Version(), "");
+    }
+}
+
+// A second shell game (the shell built twice) removes itself at once; the first stays the
+// game and boots once.
+TEST_F(Lifecycle, ASecondGameRemovesItselfAndTheFirstBootsOnce) {
+    auto* first = eng::GameObject::Create("Game")->AddComponent<ProbeGame>();
+    eng::Ref<eng::GameObject> second(eng::GameObject::Create("Game (copy)"));
+    second->AddComponent<ProbeGame>();
+    EXPECT_EQ(Game::_instance(), first);
+    ASSERT_TRUE(eng::Engine::RunUntil([first] { return first->Inited(); }, 120));
+    eng::Engine::RunFrames(30);
+    EXPECT_TRUE(second == nullptr);
+    EXPECT_EQ(Game::_instance(), first);
+    EXPECT_EQ(analytics().Named("GameStart").size(), 1u);
 }
 
 TEST_F(Lifecycle, AnalyticsLevelReadsOneLessAroundSpecialCustomers) {

@@ -58,7 +58,12 @@ public:
         gCalculateCombinedFrictionCallback = AverageFriction;
         gCalculateCombinedRollingFrictionCallback = AverageRolling;
         gContactAddedCallback = AdjustInternalEdges;
-        config_ = std::make_unique<btDefaultCollisionConfiguration>();
+        // Bullet's default pools hold 4,096 contact manifolds and pair algorithms (4 MB);
+        // a bottle of candies uses a few hundred, and a pool that runs out grows on the heap.
+        btDefaultCollisionConstructionInfo info;
+        info.m_defaultMaxPersistentManifoldPoolSize = 1024;
+        info.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
+        config_ = std::make_unique<btDefaultCollisionConfiguration>(info);
         dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
         broadphase_ = std::make_unique<btDbvtBroadphase>();
         solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();

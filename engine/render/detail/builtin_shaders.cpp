@@ -20,6 +20,8 @@ uniform vec4 _LightDir;
 uniform vec4 _LightColor;
 uniform vec4 _AmbientColor;
 uniform vec4 _RimColor;
+uniform vec4 _FogColor;
+uniform vec4 _FogParams;
 )";
 
 // Skinning is folded into a_position and a_normal, so every mesh shader draws skinned
@@ -71,6 +73,18 @@ float ValueNoise(vec2 p) {
     float c = Hash12(i + vec2(0.0, 1.0));
     float d = Hash12(i + vec2(1.0, 1.0));
     return mix(mix(a, b, u.x), mix(c, d, u.x), u.y);
+}
+
+// Distance fog (_FogParams: mode 0 off, 1 linear, 2 exponential, 3 exponential squared;
+// start, end, density). Every mode's factor is computed and one picked: a software
+// rasteriser runs both sides of a branch anyway, and these are a few ALU operations.
+vec3 ApplyFog(vec3 color, vec3 worldPos) {
+    float d = length(worldPos - _WorldSpaceCameraPos.xyz);
+    float linear = clamp((_FogParams.z - d) / max(_FogParams.z - _FogParams.y, 1e-4), 0.0, 1.0);
+    float e = _FogParams.w * d;
+    float m = _FogParams.x;
+    float f = m < 0.5 ? 1.0 : (m < 1.5 ? linear : (m < 2.5 ? exp(-e) : exp(-e * e)));
+    return mix(_FogColor.rgb, color, f);
 }
 
 float Fresnel(vec3 n, vec3 v, float power) {
@@ -126,7 +140,8 @@ in vec4 v_color;
 uniform vec4 _Color;
 uniform sampler2D _MainTex;
 void main() {
-    fragColor = _Color * texture(_MainTex, v_uv) * v_color;
+    vec4 col = _Color * texture(_MainTex, v_uv) * v_color;
+    fragColor = vec4(ApplyFog(col.rgb, v_worldPos), col.a);
 }
 )";
 
@@ -150,7 +165,7 @@ void main() {
         float specular = smoothstep(0.5, 0.55, pow(max(dot(n, h), 0.0), _Glossiness));
         col += _LightColor.rgb * specular * 0.35;
     }
-    fragColor = vec4(col, albedo.a);
+    fragColor = vec4(ApplyFog(col, v_worldPos), albedo.a);
 }
 )";
 
@@ -176,6 +191,32 @@ const char* kBlitFragment = R"(
 in vec2 v_uv;
 uniform sampler2D _MainTex;
 void main() { fragColor = texture(_MainTex, v_uv); }
+)";
+
+// The sky: one triangle at the far plane; each pixel's view ray picks the colour by its
+// elevation (sin of the angle above the horizon), from _SkyHorizon at _SkyRange.x up to
+// _SkyTop at _SkyRange.y. Equal colours make a plain colour sky.
+const char* kSkyVertex = R"(
+out vec3 v_dir;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+    vec4 clip = vec4(p * 2.0 - 1.0, 1.0, 1.0);
+    vec4 world = inverse(_MatrixVP) * clip;
+    v_dir = world.xyz / world.w - _WorldSpaceCameraPos.xyz;
+    gl_Position = clip;
+}
+)";
+
+const char* kSkyFragment = R"(
+in vec3 v_dir;
+uniform vec4 _SkyTop;
+uniform vec4 _SkyHorizon;
+uniform vec4 _SkyRange;
+void main() {
+    float elevation = normalize(v_dir).y;
+    float t = smoothstep(_SkyRange.x, _SkyRange.y, elevation);
+    fragColor = vec4(mix(_SkyHorizon.rgb, _SkyTop.rgb, t), 1.0);
+}
 )";
 
 const char* kErrorFragment = R"(
@@ -358,6 +399,23 @@ std::vector<ShaderDesc> BuiltinShaderDescs() {
     blit.state.cull = CullMode::Off;
     blit.properties = {TextureDefault("_MainTex", "black")};
     out.push_back(blit);
+
+    ShaderDesc sky;
+    sky.name = std::string(kShaderSky);
+    sky.input = VertexInput::None;
+    sky.vertexSource = kSkyVertex;
+    sky.fragmentSource = kSkyFragment;
+    sky.renderQueue = kQueueBackground;
+    sky.state.zWrite = false;
+    sky.state.zTest = CompareFunc::LessEqual;
+    sky.state.cull = CullMode::Off;
+    ShaderPropertyDefault range;
+    range.name = "_SkyRange";
+    range.value.type = PropertyType::Vector;
+    range.value.vector = Vector4(-0.05f, 0.45f, 0.0f, 0.0f);
+    sky.properties = {ColorDefault("_SkyTop", Color::FromHex("#9ED8FF")), ColorDefault("_SkyHorizon", Color::FromHex("#FFE6F2")),
+                      range};
+    out.push_back(sky);
 
     ShaderDesc error;
     error.name = std::string(kShaderError);

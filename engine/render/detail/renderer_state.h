@@ -170,6 +170,7 @@ struct PropertyIds {
     int matrixV, matrixP, matrixVP, cameraPos, screenParams, time;
     int lightDir, lightColor, ambientColor, rimColor, cameraDepthTexture;
     int mainTex, color, uiProjection, uiScale, boneMatrices, skinBones;
+    int fogColor, fogParams;
 };
 
 struct RendererState {
@@ -193,6 +194,8 @@ struct RendererState {
     MeshHandle primeMesh;
     PropertySet globals;
     Lighting lighting;
+    Fog fog;
+    MaterialHandle sky;               // drawn by ClearFlags::Skybox cameras
     PropertyIds ids{};
 
     // Frame.

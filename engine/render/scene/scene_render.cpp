@@ -7,6 +7,12 @@ namespace eng {
 
 namespace {
 
+struct SceneEnvironment {
+    int scene = 0; // Scene::handle()
+    Fog fog;
+    MaterialHandle sky;
+};
+
 struct SceneRegistry {
     std::vector<SceneCamera*> cameras;
     std::vector<MeshRenderer*> renderers;
@@ -17,6 +23,7 @@ struct SceneRegistry {
     int width = 540;
     int height = 960;
     bool scenesHidden = false;
+    std::vector<SceneEnvironment> environments; // a handful: one per loaded scene at most
 };
 
 SceneRegistry& R() {
@@ -31,9 +38,25 @@ void Remove(std::vector<T*>& v, T* p) {
 
 Renderer* Current() { return R().renderer ? R().renderer : Renderer::Current(); }
 
+SceneEnvironment& EnvironmentOf(Scene scene) {
+    auto& list = R().environments;
+    std::erase_if(list, [](const SceneEnvironment& e) { return !Scene(e.scene).isLoaded(); });
+    for (SceneEnvironment& e : list)
+        if (e.scene == scene.handle()) return e;
+    list.push_back(SceneEnvironment{.scene = scene.handle()});
+    return list.back();
+}
+
+const SceneEnvironment* FindEnvironment(Scene scene) {
+    for (const SceneEnvironment& e : R().environments)
+        if (e.scene == scene.handle()) return &e;
+    return nullptr;
+}
+
 void BeginSceneFrame() {
     Renderer* r = Current();
     if (!r) return;
+    RenderSettings::Apply(*r);
     r->BeginFrame(R().width, R().height, Time::time(), Time::deltaTime());
     auto& cams = R().sortedCameras;
     cams.assign(R().cameras.begin(), R().cameras.end());
@@ -240,7 +263,12 @@ void VirtualCamera::SetPriority(int priority) {
     if (id_.IsSet()) CameraBrain::Brain().SetPriority(id_, priority);
 }
 
+void VirtualCamera::Follow() {
+    if (follow) transform()->SetPosition(follow->position() + followOffset);
+}
+
 void VirtualCamera::OnEnable() {
+    Follow();
     CameraPose pose{transform()->position(), transform()->rotation(), fieldOfView};
     id_ = CameraBrain::Brain().Create(pose, priority_);
 }
@@ -251,6 +279,7 @@ void VirtualCamera::OnDisable() {
 }
 
 void VirtualCamera::LateUpdate() {
+    Follow();
     if (id_.IsSet()) CameraBrain::Brain().SetPose(id_, {transform()->position(), transform()->rotation(), fieldOfView});
 }
 
@@ -261,10 +290,41 @@ void CameraBrain::LateUpdate() {
     if (auto* cam = GetComponent<SceneCamera>()) cam->settings.fieldOfView = pose.fieldOfView;
 }
 
+// ---------------------------------------------------------------- RenderSettings
+
+void RenderSettings::SetFog(Scene scene, const Fog& fog) {
+    if (scene.isLoaded()) EnvironmentOf(scene).fog = fog;
+}
+
+Fog RenderSettings::fog(Scene scene) {
+    const SceneEnvironment* e = FindEnvironment(scene);
+    return e && scene.isLoaded() ? e->fog : Fog{};
+}
+
+void RenderSettings::SetSky(Scene scene, MaterialHandle sky) {
+    if (scene.isLoaded()) EnvironmentOf(scene).sky = sky;
+}
+
+MaterialHandle RenderSettings::sky(Scene scene) {
+    const SceneEnvironment* e = FindEnvironment(scene);
+    return e && scene.isLoaded() ? e->sky : MaterialHandle{};
+}
+
+void RenderSettings::Apply(Renderer& renderer) {
+    const Scene active = SceneManager::GetActiveScene();
+    const Fog fog = RenderSettings::fog(active);
+    MaterialHandle sky = RenderSettings::sky(active);
+    if (sky && !renderer.IsValid(sky)) sky = {}; // destroyed since: no sky rather than an error a frame
+    if (!(renderer.fog() == fog)) renderer.SetFog(fog);
+    if (!(renderer.sky() == sky)) renderer.SetSky(sky);
+}
+
 // ---------------------------------------------------------------- RenderSystem
 
 void RenderSystem::Install(Renderer* renderer) {
     Uninstall();
+    // Scene handles start over with a new engine run: settings never outlive an install.
+    R().environments.clear();
     R().renderer = renderer;
     R().hooks[0] = Engine::AddPhaseHook(FramePhase::PreRender, BeginSceneFrame);
     R().hooks[1] = Engine::AddPhaseHook(FramePhase::EndOfFrame, EndSceneFrame);
@@ -283,6 +343,7 @@ void RenderSystem::Uninstall() {
     }
     R().renderer = nullptr;
     R().scenesHidden = false;
+    R().environments.clear();
 }
 
 Renderer* RenderSystem::renderer() { return Current(); }

@@ -8,8 +8,10 @@
 //   SkinnedMeshRenderer  a mesh renderer with blend-shape weights (0..100) and, for a
 //                        skinned mesh, bones (transforms) posing it on the GPU
 //   SceneLight           the directional light (direction from the object's forward)
-//   VirtualCamera        a pose with a priority; the brain blends to the live one
+//   VirtualCamera        a pose with a priority and an optional follow target; the brain
+//                        blends to the live one
 //   CameraBrain          on the main camera: follows the live virtual camera (~0.5 s ease)
+//   RenderSettings       each scene's fog and sky; the active scene's are drawn
 //   RenderSystem         Install/Uninstall: the frame's BeginFrame → cameras and items →
 //                        interface overlay → EndFrame, in the engine's render phases
 #pragma once
@@ -108,6 +110,10 @@ public:
     int priority() const { return priority_; }
     void SetPriority(int priority);
     float fieldOfView = 42.0f;
+    // While set, the camera's object sits at follow's world position + followOffset each
+    // LateUpdate (its rotation stays its own); a destroyed target leaves it where it was.
+    Ref<Transform> follow;
+    Vector3 followOffset{0.0f};
 
 protected:
     void OnEnable() override;
@@ -116,6 +122,7 @@ protected:
 
 private:
     friend class CameraBrain;
+    void Follow();
     int priority_ = 0;
     VirtualCameraId id_;
 };
@@ -127,6 +134,23 @@ public:
 
 protected:
     void LateUpdate() override;
+};
+
+// The environment of each scene, like an engine's per-scene lighting settings: fog and
+// the sky of ClearFlags::Skybox cameras. The render system hands the active scene's to the
+// renderer at the start of every frame (a write only when they differ), so a level's fog
+// leaves with the level. A scene without settings has no fog and no sky. Entries of
+// unloaded scenes are dropped, and RenderSystem's Install and Uninstall drop them all.
+class RenderSettings {
+public:
+    static void SetFog(Scene scene, const Fog& fog);
+    static Fog fog(Scene scene);
+    // A material for Renderer::SetSky (a shader with @input none), or null for none.
+    static void SetSky(Scene scene, MaterialHandle sky);
+    static MaterialHandle sky(Scene scene);
+    // Hands the active scene's settings to the renderer now (the render system does this
+    // every frame).
+    static void Apply(Renderer& renderer);
 };
 
 class RenderSystem {
