@@ -8,6 +8,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/screen.h"
+#include "engine/ui/scroll_rect.h"
 #include "engine/ui/selectable.h"
 
 namespace eng::ui {
@@ -66,6 +67,25 @@ void PushDisc(DrawList& out, Vector2 centre, float radius, Color fill, float out
 }
 
 Rect Grown(Rect r, float by) { return {r.x - by, r.y - by, r.width + 2.0f * by, r.height + 2.0f * by}; }
+
+const RectTransform* ViewOf(const ScrollRect& sr) {
+    if (const RectTransform* v = sr.viewport.get()) return v;
+    return RectTransform::Of(sr.transform());
+}
+
+// The screen pixels content must move along the view's axes for r to be inside view.
+Vector2 ShiftInto(const Rect& r, const Rect& view, const ScrollRect& sr) {
+    auto along = [](float lo, float hi, float vlo, float vhi) {
+        if (hi - lo > vhi - vlo) return vlo - lo; // wider than the view: show its start
+        if (lo < vlo) return vlo - lo;
+        if (hi > vhi) return vhi - hi;
+        return 0.0f;
+    };
+    return {sr.horizontal ? along(r.x, r.xMax(), view.x, view.xMax()) : 0.0f,
+            sr.vertical ? along(r.y, r.yMax(), view.y, view.yMax()) : 0.0f};
+}
+
+bool Contains(const Rect& r, Vector2 p) { return p.x >= r.x && p.x <= r.xMax() && p.y >= r.y && p.y <= r.yMax(); }
 
 } // namespace
 
@@ -152,10 +172,26 @@ bool FocusNavigator::Reachable(const Selectable* s) const {
     return RaycastScreen(c, hit) && IsAtOrUnder(hit.gameObject, s->gameObject());
 }
 
-void FocusNavigator::Gather(std::vector<Candidate>& out) const {
+void FocusNavigator::Gather(std::vector<Candidate>& out, bool withScrolled) const {
     out.clear();
     std::vector<Canvas*>& canvases = CanvasScratch();
     Canvas::GetSortedCanvases(canvases);
+    auto add = [&](Selectable* s, const RectTransform& rt) {
+        if (Reachable(s)) {
+            out.push_back({s, rt.worldRect()});
+            return;
+        }
+        if (!withScrolled || !s->isActiveAndEnabled() || !s->IsInteractable()) return;
+        // Hidden only by its scroll view: the view itself must be where a tap reaches.
+        ScrollRect* sr = s->gameObject()->GetComponentInParent<ScrollRect>();
+        const RectTransform* view = sr && sr->isActiveAndEnabled() && sr->content ? ViewOf(*sr) : nullptr;
+        if (!view || !IsAtOrUnder(s->gameObject(), sr->content->gameObject())) return;
+        const Rect v = view->worldRect();
+        RaycastResult hit;
+        if (Contains(v, rt.worldRect().center()) || !RaycastScreen(v.center(), hit) || !IsAtOrUnder(hit.gameObject, sr->gameObject()))
+            return;
+        out.push_back({s, rt.worldRect(), sr});
+    };
     // Each canvas's own tree: nested canvases that sort on their own come as their own entries.
     auto walk = [&](auto&& self, Transform* t, const Canvas* pass) -> void {
         GameObject* go = t->gameObject();
@@ -163,7 +199,7 @@ void FocusNavigator::Gather(std::vector<Candidate>& out) const {
         if (RectTransform* rt = RectTransform::Of(t)) {
             const detail::UiSlots& slots = rt->uiSlots();
             if (const Canvas* c = slots.canvas.get(); c && c != pass && c->enabled() && c->overrideSorting) return;
-            if (Selectable* s = slots.selectable.get(); s && Reachable(s)) out.push_back({s, rt->worldRect()});
+            if (Selectable* s = slots.selectable.get()) add(s, *rt);
         }
         for (Transform* child : t->children()) self(self, child, pass);
     };
@@ -187,7 +223,7 @@ void FocusNavigator::EnsureFocus() {
             return;
         }
     std::vector<Candidate>& all = candidates_;
-    Gather(all);
+    Gather(all, false);
     const Candidate* best = nullptr;
     for (const Candidate& c : all)
         if (!best || c.rect.width * c.rect.height > best->rect.width * best->rect.height) best = &c;
@@ -205,7 +241,7 @@ void FocusNavigator::Move(Direction d) {
                                                : Vector2(1.0f, 0.0f);
     const bool vertical = dir.x == 0.0f;
     std::vector<Candidate>& all = candidates_;
-    Gather(all);
+    Gather(all, true);
     const Candidate* best = nullptr;
     float bestScore = 0.0f;
     for (const Candidate& c : all) {
@@ -218,13 +254,31 @@ void FocusNavigator::Move(Direction d) {
         const float gap = vertical ? SpanGap(a.x, a.xMax(), c.rect.x, c.rect.xMax())
                                    : SpanGap(a.y, a.yMax(), c.rect.y, c.rect.yMax());
         const float offset = std::fabs(vertical ? v.x : v.y);
+        // Far off to the side is another direction altogether.
+        if (gap > 0.0f && offset > 3.0f * along) continue;
         const float score = along + 2.0f * (gap + 0.25f * offset);
         if (!best || score < bestScore) {
             best = &c;
             bestScore = score;
         }
     }
-    if (best) SetFocus(best->selectable->gameObject());
+    if (!best) return;
+    if (ScrollRect* sr = best->scrollIn) {
+        RectTransform* content = sr->content.get();
+        const RectTransform* parent = RectTransform::Of(content->transform()->parent());
+        const float ppu = parent ? PixelsPerUnit(*parent) : 1.0f;
+        // Room for the ring beside the card, where the view has it.
+        const RectTransform* cardRect = RectTransform::Of(best->selectable->transform());
+        const float margin = (ringGap + pulseAmount + ringWidth) * PixelsPerUnit(*cardRect);
+        const Rect view = ViewOf(*sr)->worldRect();
+        const Rect inner = view.width > best->rect.width + 2.0f * margin && view.height > best->rect.height + 2.0f * margin
+                               ? Grown(view, -margin)
+                               : view;
+        const Vector2 shift = ShiftInto(best->rect, inner, *sr);
+        sr->StopMovement();
+        content->SetAnchoredPosition(content->anchoredPosition() + shift / std::max(ppu, 1e-6f));
+    }
+    SetFocus(best->selectable->gameObject());
 }
 
 void FocusNavigator::Press() {

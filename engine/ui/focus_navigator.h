@@ -9,6 +9,7 @@
 //
 // Moving: the D-pad, and the left stick while the virtual pointer is off (where the stick
 // aims, it never moves the focus), to the nearest button in that direction; held, it repeats.
+// A button scrolled out of a reachable scroll view counts too: moving to it scrolls it in.
 // A presses the focused button the way a tap does (press state, then the click with its
 // sound and haptic); B is the back key (see Input). The ring shows from the first use of
 // the controller's navigation, and hides at the next real touch or click — and, while the
@@ -30,6 +31,7 @@
 namespace eng::ui {
 
 class Selectable;
+class ScrollRect;
 
 class FocusNavigator {
 public:
@@ -66,10 +68,12 @@ private:
     struct Candidate {
         Selectable* selectable = nullptr;
         Rect rect;
+        ScrollRect* scrollIn = nullptr; // out of this view's viewport: scroll it in first
     };
     Direction HeldDirection() const;
     bool Step(Direction d, float dt);
-    void Gather(std::vector<Candidate>& out) const;
+    // withScrolled: also the buttons scrolled out of a reachable scroll view.
+    void Gather(std::vector<Candidate>& out, bool withScrolled) const;
     bool Reachable(const Selectable* s) const;
     void EnsureFocus();
     void Move(Direction d);

@@ -154,6 +154,43 @@ TEST_F(FocusTest, ATouchHidesTheRingAndWhereTheStickAimsItLeavesTheFocus) {
     EXPECT_FALSE(focus().ringVisible());
 }
 
+TEST_F(FocusTest, MovingToACardScrolledOutOfItsStripScrollsItIn) {
+    // A strip 500 wide above PLAY showing two of its five cards.
+    Transform* root = MakeCanvas("Strips", 5)->transform();
+    RectTransform* strip = Centered("Strip", root, {0.0f, 300.0f}, {500.0f, 200.0f});
+    strip->gameObject()->AddComponent<Image>();
+    strip->gameObject()->AddComponent<RectMask2D>();
+    RectTransform* content = MakeRect("Content", strip->transform(), {0.0f, 0.5f}, {0.0f, 0.5f}, {0.0f, 0.5f},
+                                      {0.0f, 0.0f}, {1100.0f, 200.0f});
+    auto* scroll = strip->gameObject()->AddComponent<ScrollRect>();
+    scroll->content = content;
+    scroll->vertical = false;
+    scroll->movementType = ScrollRect::MovementType::Clamped;
+    std::vector<Button*> cards;
+    for (int i = 0; i < 5; ++i)
+        cards.push_back(MakeButton("Card", content->transform(), {0.0f, 0.0f}, {180.0f, 180.0f}, nullptr));
+    for (int i = 0; i < 5; ++i)
+        RectTransform::Of(cards[static_cast<size_t>(i)]->transform())
+            ->SetLayout({0.0f, 0.5f}, {0.0f, 0.5f}, {0.5f, 0.5f}, {110.0f + 220.0f * static_cast<float>(i), 0.0f}, {180.0f, 180.0f});
+    Engine::RunFrames(1);
+
+    Press(GamepadButton::DpadDown);
+    Press(GamepadButton::DpadUp);
+    ASSERT_EQ(Focused(), cards[1]->gameObject());
+    for (size_t i = 2; i < 5; ++i) {
+        Press(GamepadButton::DpadRight);
+        EXPECT_EQ(Focused(), cards[i]->gameObject()) << "card " << i << " was scrolled in and kept";
+        const Rect card = RectTransform::Of(cards[i]->transform())->worldRect();
+        EXPECT_LE(card.xMax(), strip->worldRect().xMax() + 0.5f);
+    }
+    EXPECT_LT(content->anchoredPosition().x, -500.0f);
+    Press(GamepadButton::DpadRight);
+    EXPECT_EQ(Focused(), cards[4]->gameObject()) << "nothing past the last card";
+    scroll->gameObject()->SetActive(false);
+    Press(GamepadButton::DpadLeft);
+    EXPECT_NE(Focused(), cards[3]->gameObject()) << "a hidden view scrolls nothing in";
+}
+
 TEST_F(FocusTest, TheRingIsDrawnAroundTheFocusOverEveryCanvas) {
     DrawList list;
     UiRenderer::BuildDrawList(list);
