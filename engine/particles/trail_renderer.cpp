@@ -142,9 +142,11 @@ int TrailRenderer::Build(Vector3 viewPoint) {
     indices_.clear();
     path_.clear();
     for (int i = 0; i < count_; ++i) path_.push_back(At(i));
-    // The head follows the object between stored points.
+    // The head follows the object between stored points; a resting object's jitter
+    // (well under a stored point's spacing) draws nothing.
     const Vector3 head = transform()->position();
-    if (emitting && (path_.empty() || glm::distance(head, path_.back().position) > 1e-5f)) path_.push_back({head, now_});
+    if (emitting && (path_.empty() || glm::distance(head, path_.back().position) > 0.5f * minVertexDistance))
+        path_.push_back({head, now_});
     const int n = static_cast<int>(path_.size());
     if (n < 2 || !(time > 0.0f)) return 0;
     Vector3 mn(1e30f), mx(-1e30f);

@@ -57,6 +57,11 @@ TEST_F(TrailTest, PointsAreLaidByDistanceAndLiveTheirTime) {
     Move(0.0f, 40); // standing still for 0.67 s: every point has outlived its half second
     EXPECT_LE(trail->positionCount(), 1);
     EXPECT_EQ(trail->Build({0.0f, 0.0f, -5.0f}), 0) << "a still object draws no trail";
+    for (int i = 0; i < 30; ++i) {
+        trail->transform()->Translate({i % 2 ? 1e-4f : -1e-4f, 0.0f, 0.0f}); // a body settling
+        Engine::Step();
+    }
+    EXPECT_EQ(trail->Build({0.0f, 0.0f, -5.0f}), 0) << "nor one that only jitters";
 }
 
 TEST_F(TrailTest, TheRingKeepsTheNewestPoints) {
