@@ -7,6 +7,7 @@
 #include "template/data/content_table.h"
 #include "engine/core/core.h"
 #include "engine/prefs/prefs.h"
+#include "services/analytics/analytics_handler.h"
 #include "services/outside_services.h"
 #include "services/sdk/analytics_package.h"
 #include "services/sdk/crash_client.h"
@@ -70,7 +71,13 @@ Session::Session(const Options& options) {
     Tessary::Content::RegisterScenes();
 }
 
-void Session::Start() { eng::SceneManager::LoadScene(0, eng::LoadSceneMode::Single); }
+void Session::Start() {
+    // The analytics manager's set-up is a 150 ms timer. Made before the shell scene is built
+    // (a build holds every Awake back to its end), it runs out behind the build instead of
+    // after the login; the shell's login routine then finds it made.
+    Tessary::Analytics::AnalyticsHandler::Validate();
+    eng::SceneManager::LoadScene(0, eng::LoadSceneMode::Single);
+}
 
 Session::~Session() {
     if (eng::Engine::initialized()) eng::Engine::Shutdown();

@@ -29,6 +29,9 @@ namespace glacimel {
 
 namespace {
 
+// Splash frames spend about this long compiling shaders (a frame at 60 Hz).
+constexpr std::chrono::milliseconds kShaderWarmUpBudget{16};
+
 // The devices of one run: a window (or none when headless), the renderer and audio.
 struct Backend {
     std::unique_ptr<eng::SdlWindow> window;
@@ -200,9 +203,13 @@ int Run(const Options& options) {
         if (!running && !options.screenshot.empty() && !SaveScreenshot(*backend.renderer, options.screenshot)) status = 1;
         if (backend.window) backend.window->SwapBuffers();
         stats.EndFrame();
-        // The splash needs one shader; the rest compile behind it, one a frame, so the
-        // first picture is not held up and the menu finds them ready.
-        if (frame > 0 && Tessary::Content::SplashScreen::Showing()) backend.renderer->WarmUpShaders(1);
+        // The splash needs one shader; the rest compile behind it, as many a frame as fit in
+        // the budget, so the first picture is not held up and the menu finds them ready.
+        if (frame > 0 && Tessary::Content::SplashScreen::Showing()) {
+            const auto until = std::chrono::steady_clock::now() + kShaderWarmUpBudget;
+            while (backend.renderer->WarmUpShaders(1) > 0 && std::chrono::steady_clock::now() < until) {
+            }
+        }
         if (!running) break;
         if (autoplay && !autoplay->Tick()) break;
         ++frame;

@@ -25,7 +25,6 @@
 #include "game/stages/squeeze/squeeze.h"
 #include "services/audio/audio_manager.h"
 #include "template/save/save_data.h"
-#include "tests/engine/particles_alloc.h"
 
 namespace {
 
@@ -71,22 +70,6 @@ struct StageWorld {
     Vector2 OnGlass() const { return SceneCamera::main()->WorldToScreenPoint({0.0f, 0.45f, 0.0f}); }
 };
 
-// Steady frames: measured with the allocations they make.
-void RunFrames(benchmark::State& state, Renderer& r) {
-    long allocs = 0;
-    long frames = 0;
-    for (auto _ : state) {
-        test::StartCountingAllocations();
-        Engine::Step();
-        allocs += test::StopCountingAllocations();
-        ++frames;
-        r.device().Finish();
-    }
-    state.counters["allocs"] = frames ? static_cast<double>(allocs) / static_cast<double>(frames) : 0.0;
-    state.counters["triangles"] = static_cast<double>(r.stats().triangles);
-    state.counters["draws"] = r.stats().drawCalls;
-}
-
 // The freezer: the bottle in the cabinet, the finger holding, the clock filling (the
 // stage is slowed so it never completes during the run).
 void BM_FreezerFrame(benchmark::State& state) {
@@ -99,7 +82,7 @@ void BM_FreezerFrame(benchmark::State& state) {
     Engine::RunUntil([&] { return w.freeze->t() >= 0.0f; }, 300);
     w.input.Down({270.0f, 480.0f});
     Engine::RunFrames(60);
-    RunFrames(state, *gl->renderer);
+    bench::RunSteadyFrames(state, *gl->renderer);
 }
 BENCHMARK(BM_FreezerFrame)->Unit(benchmark::kMillisecond);
 
@@ -125,7 +108,7 @@ void BM_NitrogenFrame(benchmark::State& state) {
         }
     if (state.range(0) >= 1) w.input.Down(w.OnGlass());
     Engine::RunFrames(150); // the spray's particles reach their full count (and buffers)
-    RunFrames(state, *gl->renderer);
+    bench::RunSteadyFrames(state, *gl->renderer);
 }
 BENCHMARK(BM_NitrogenFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 

@@ -1,18 +1,29 @@
 // Bottle liquid (syrups, frozen filling). Bands come from _MainTex, one colour per row,
 // row 0 at the bottom, read crisply at the fragment's fill height; above _LiquidLevel
-// nothing is drawn. Back faces show the top surface. Shaking tilts and wobbles the
-// surface (_liquidAcceleration), warps the bands (_liquidWarp, _random) and blends them
-// towards one colour (_mixFac). _squeezeFac slides the filling up and out; the
-// highlight sharpens with _HighlightSmoothness. Heights are in the mesh's own bounds.
+// nothing is drawn. Shaking tilts the surface (_liquidAcceleration), ripples it (the
+// liquid plane, _liquid), warps the bands (_liquidWarp, _random) and blends them towards
+// one colour (_mixFac). _squeezeFac slides the filling up and out; the highlight sharpens
+// with _HighlightSmoothness. Heights are in the mesh's own bounds.
+// The syrup is see-through: drawn after everything opaque (the candies inside), blended,
+// front faces only. Where the wall above the surface looks down onto the liquid, the top
+// surface is drawn there instead, so no back face is ever shaded.
 @queue 2400
-@cull off
+@blend alpha
+@cull back
 @property _MainTex texture white
 @property _LiquidLevel float 0
 @property _HighlightSmoothness float 0.6
 @property _squeezeFac float 0
 @property _MeniscusColor color 1 1 1 0.45
+@property _liquid texture gray
+// Opacity looking straight through the middle, at the grazing edge, and of the top surface.
+@property _Opacity vector 0.5 0.9 0.85 0
+// What is usually seen behind the bottle (the light pastel set): the colour is worked out so
+// that over it the syrup shows its own band colour, not a washed-out one.
+@property _Backdrop color 0.96 0.9 0.9 1
 @vertex
 uniform sampler2D _MainTex;
+uniform sampler2D _liquid;
 uniform float _LiquidLevel;
 uniform vec4 _liquidAcceleration;
 uniform float _mixFac;
@@ -25,6 +36,7 @@ out vec3 v_normal;
 out float v_surface;
 out float v_warp;
 out vec3 v_mixed;
+out vec3 v_objCamera;
 
 vec3 Band(float h) {
     ivec2 size = textureSize(_MainTex, 0);
@@ -46,7 +58,9 @@ void main() {
     vec2 off = (wp.xz - centre.xz) / max(_bottleBboxSize.xz, vec2(1e-3));
     vec3 acc = _liquidAcceleration.xyz;
     float tilt = clamp(dot(off, -acc.xz) * 0.6, -0.2, 0.2);
-    float wobble = sin(_Time.x * 7.0 + off.x * 9.0 + _random) * clamp(length(acc) * 0.03, 0.0, 0.05);
+    // Ripples come from the liquid plane ("_liquid", blue: height around 0.5; grey, so
+    // flat, where no buffer renders it).
+    float wobble = (textureLod(_liquid, off * 0.5 + 0.5, 0.0).b - 0.5) * 0.2;
     v_surface = _LiquidLevel + tilt + wobble;
     // Bands warp around the bottle's axis as the shake accumulates.
     float angle = atan(a_position.z, a_position.x);
@@ -54,6 +68,7 @@ void main() {
     vec3 mixed = vec3(0.0);
     for (int i = 0; i < 5; ++i) mixed += Band(_LiquidLevel * (float(i) + 0.5) / 5.0);
     v_mixed = mixed / 5.0;
+    v_objCamera = (_WorldToObject * vec4(_WorldSpaceCameraPos.xyz, 1.0)).xyz;
     gl_Position = WorldToClip(wp);
 }
 @fragment
@@ -63,28 +78,50 @@ in vec3 v_normal;
 in float v_surface;
 in float v_warp;
 in vec3 v_mixed;
+in vec3 v_objCamera;
 uniform sampler2D _MainTex;
 uniform float _LiquidLevel;
 uniform float _HighlightSmoothness;
 uniform float _squeezeFac;
 uniform vec4 _MeniscusColor;
+uniform vec4 _Opacity;
+uniform vec4 _Backdrop;
 uniform float _mixFac;
 
 void main() {
     if (_LiquidLevel <= 0.0) discard;
-    float height = max(_ObjectBoundsMax.y - _ObjectBoundsMin.y, 1e-4);
-    float hs = (v_objPos.y - _ObjectBoundsMin.y) / height - _squeezeFac;
-    if (hs > v_surface || hs < 0.0) discard;
+    vec3 bmin = _ObjectBoundsMin.xyz;
+    vec3 bmax = _ObjectBoundsMax.xyz;
+    float height = max(bmax.y - bmin.y, 1e-4);
+    float hs = (v_objPos.y - bmin.y) / height - _squeezeFac;
+    if (hs < 0.0) discard;
+    float front = 1.0;
+    if (hs > v_surface) {
+        // The wall here is above the liquid. Looking down through it, the view meets the
+        // surface plane; inside a column as wide as the wall at this height (the widest,
+        // seen through the lid), that is the top of the liquid, else nothing of it.
+        vec3 d = v_objPos - v_objCamera;
+        if (d.y >= 0.0) discard;
+        float surfaceY = bmin.y + (v_surface + _squeezeFac) * height;
+        vec3 q = v_objPos + d * ((surfaceY - v_objPos.y) / d.y);
+        vec2 centre = (bmin.xz + bmax.xz) * 0.5;
+        vec2 span = max(bmax.xz - bmin.xz, vec2(1e-4));
+        vec2 qc = (q.xz - centre) / span;
+        vec2 pc = (v_objPos.xz - centre) / span;
+        float column = v_normal.y > 0.7 ? 0.25 : dot(pc, pc);
+        if (dot(qc, qc) >= column) discard;
+        front = 0.0;
+    }
     ivec2 size = textureSize(_MainTex, 0);
-    float hb = clamp(hs + v_warp, 0.0, max(_LiquidLevel - 0.001, 0.0));
+    // The top shows the last band poured; only the body's bands warp.
+    float hb = clamp(hs + v_warp * front, 0.0, max(_LiquidLevel - 0.001, 0.0));
     int row = clamp(int(floor(hb * float(size.y))), 0, size.y - 1);
     vec3 band = texelFetch(_MainTex, ivec2(0, row), 0).rgb;
     vec3 albedo = mix(band, v_mixed, clamp(_mixFac, 0.0, 1.0));
     vec3 v = normalize(_WorldSpaceCameraPos.xyz - v_worldPos);
-    // Back faces are seen from inside, through the surface: draw them as the (lighter)
-    // top of the liquid, facing up.
-    float front = gl_FrontFacing ? 1.0 : 0.0;
-    vec3 n = mix(vec3(0.0, 1.0, 0.0), normalize(v_normal), front);
+    vec3 wall = normalize(v_normal);
+    // The top surface faces up and is a little lighter than the body.
+    vec3 n = mix(vec3(0.0, 1.0, 0.0), wall, front);
     albedo = mix(albedo * 1.12 + 0.06, albedo, front);
     vec3 col = ToonShade(albedo, n, v, vec3(1.0));
     float meniscus = (1.0 - smoothstep(0.0, 0.02, v_surface - hs)) * front;
@@ -93,5 +130,10 @@ void main() {
     float w = mix(0.12, 0.008, clamp(_HighlightSmoothness, 0.0, 1.0));
     vec3 hv = normalize(_LightDir.xyz + v);
     float specular = smoothstep(1.0 - w, 1.0 - 0.5 * w, dot(n, hv)) * front;
-    fragColor = vec4(ApplyFog(col + _LightColor.rgb * specular * 0.45, v_worldPos), 1.0);
+    // Thicker-looking towards the rim, clearest through the middle, where the candies are.
+    float x = 1.0 - clamp(abs(dot(wall, v)), 0.0, 1.0);
+    float alpha = mix(mix(_Opacity.x, _Opacity.y, x * x), _Opacity.z, 1.0 - front);
+    alpha = max(alpha, max(meniscus * _MeniscusColor.a, specular));
+    col = ApplyFog(col + _LightColor.rgb * specular * 0.45, v_worldPos);
+    fragColor = vec4(clamp((col - (1.0 - alpha) * _Backdrop.rgb) / alpha, 0.0, 1.0), alpha);
 }

@@ -40,7 +40,7 @@ eng::TextureHandle Draw(eng::Renderer& r, const char* name, const Paint& paint) 
             for (int k = 0; k < 3; ++k) px[k] = static_cast<uint8_t>(a > 0.0f ? std::min(1.0f, acc[k] / acc[3]) * 255.0f + 0.5f : 0.0f);
             px[3] = static_cast<uint8_t>(a * 255.0f + 0.5f);
         }
-    return r.CreateTexture({.width = kSize, .height = kSize, .name = name}, pixels.data());
+    return r.CreateTexture({.width = kSize, .height = kSize, .name = name, .keepPixels = false}, pixels.data());
 }
 
 Color Coin(Vector2 p) {

@@ -491,7 +491,7 @@ void RegisterItemIcons() {
     PaintAll(jobs, r->headless());
     for (const IconJob& j : jobs) {
         const eng::TextureHandle tex =
-            r->CreateTexture({.width = kSize, .height = kSize, .name = "icon:" + j.id}, j.pixels.empty() ? nullptr : j.pixels.data());
+            r->CreateTexture({.width = kSize, .height = kSize, .name = "icon:" + j.id, .keepPixels = false}, j.pixels.empty() ? nullptr : j.pixels.data());
         HyperCasual::Gameplay::Icons::Register(j.icon, {.texture = tex, .size = {static_cast<float>(kSize), static_cast<float>(kSize)}});
     }
 }

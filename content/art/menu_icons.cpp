@@ -198,7 +198,7 @@ void RegisterMenuIcons() {
         const std::string name = MenuIconName(icon);
         if (Icons::Has(name) && r->IsValid(Icons::Get(name).texture)) continue;
         const eng::Image img = RasterMenuIcon(icon, kSize);
-        const eng::TextureHandle tex = r->CreateTexture({.width = kSize, .height = kSize, .name = name}, img.pixels.data());
+        const eng::TextureHandle tex = r->CreateTexture({.width = kSize, .height = kSize, .name = name, .keepPixels = false}, img.pixels.data());
         Icons::Register(name, {.texture = tex, .size = {static_cast<float>(kSize), static_cast<float>(kSize)}});
     }
 }

@@ -146,7 +146,7 @@ eng::TextureHandle Draw(eng::Renderer& r, const std::string& id) {
             px[2] = static_cast<uint8_t>(c.b * 255.0f + 0.5f);
             px[3] = static_cast<uint8_t>(cover * 255.0f + 0.5f);
         }
-    return r.CreateTexture({.width = kSize, .height = kSize, .name = "icon:" + id}, pixels.data());
+    return r.CreateTexture({.width = kSize, .height = kSize, .name = "icon:" + id, .keepPixels = false}, pixels.data());
 }
 
 void Ensure(eng::Renderer& r, const std::string& icon, const std::string& id) {

@@ -312,7 +312,7 @@ std::shared_ptr<eng::AnimatorController> BuildController(eng::Ref<CustomerRig> r
         if (rig) rig->Add(WavePose(t), w);
     }));
     // The action is drawn on entering (RandomAction) and kept for the clip; the controller
-    // belongs to this one customer, so the cell is hers alone.
+    // belongs to this one customer, so the cell is not shared.
     auto action = std::make_shared<int>(1);
     eng::AnimatorState doSomething = state("DoSomething", 2.4f, false, [rig, style, action](float t, float w) {
         if (rig) rig->Add(ActionPose(t, WithAction(style, *action)), w);

@@ -45,7 +45,7 @@ ui::Sprite ShapeSprite(const std::string& name, const std::function<bool(Vector2
             o[0] = o[1] = o[2] = 255;
             o[3] = static_cast<uint8_t>(hits * 255 / 4);
         }
-    TextureHandle t = r->CreateTexture({.width = kSize, .height = kSize, .name = "shape:" + name}, px.data());
+    TextureHandle t = r->CreateTexture({.width = kSize, .height = kSize, .name = "shape:" + name, .keepPixels = false}, px.data());
     cache[name] = {r->id(), t};
     return {.texture = t, .size = {64.0f, 64.0f}};
 }
@@ -152,7 +152,7 @@ GameObject* MakeFingerMarker(Transform* parent) {
     ring->outlineColor = Color::White();
     ring->raycastTarget = false;
     // Pressed: the ring pops to full size (0.1 s, a little overshoot) with a faint fill;
-    // released: it fades out growing a touch, like a ripple leaving the glass.
+    // released: it fades out growing a touch, like a ripple.
     const Ref<ui::Image> image = ring;
     const Ref<Transform> ringTransform = ringRect;
     auto pose = [image, ringTransform](float scale, float alpha) {

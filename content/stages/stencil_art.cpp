@@ -197,7 +197,7 @@ void RegisterStencilArt() {
     for (size_t i = 0; i < missing.size(); ++i)
         StencilTextures::Register(missing[i]->texture,
                                   r->CreateTexture({.width = kTile * kRepeats, .height = kRows, .wrap = eng::WrapMode::Repeat,
-                                                    .name = missing[i]->texture},
+                                                    .name = missing[i]->texture, .keepPixels = false},
                                                    pixels[i].empty() ? nullptr : pixels[i].data()));
 }
 

@@ -135,7 +135,8 @@ public:
 
     // ---- Textures -------------------------------------------------------------------
     // pixels: width × height texels of the format (RGBA8: 4 bytes, R8: 1), rows
-    // bottom-up; null clears to zero. The CPU copy is kept for SetPixel/GetPixel.
+    // bottom-up; null clears to zero. The CPU copy is kept for SetPixel/GetPixel unless
+    // desc.keepPixels is false.
     TextureHandle CreateTexture(const TextureDesc& desc, const void* pixels = nullptr);
     TextureHandle CreateTexture(const Image& image, TextureDesc desc = {});
     // Decodes a PNG/JPEG/... file; null handle and error set when unreadable.

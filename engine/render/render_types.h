@@ -155,6 +155,9 @@ struct TextureDesc {
     WrapMode wrap = WrapMode::Clamp;
     bool mipmaps = false;
     std::string name;
+    // False: the pixels live only on the device once uploaded (pictures made once, such
+    // as icons); SetPixel and GetPixel then do nothing and read clear.
+    bool keepPixels = true;
 };
 
 struct RenderTextureDesc {

@@ -115,6 +115,7 @@ uint32_t RendererState::UseTexture(TextureHandle h, const ShaderRec& s, int prop
         device->UpdateTexture(t->device, t->desc, t->pixels.data());
         ++current.textureUploads;
         t->dirty = false;
+        if (!t->desc.keepPixels) std::vector<uint8_t>().swap(t->pixels);
     }
     if (boundColorDevice != 0 && t->device == boundColorDevice) {
         // Sampling the texture being drawn into is undefined on GPUs; draw black instead.

@@ -30,6 +30,7 @@ TextureHandle Renderer::CreateTexture(const TextureDesc& descIn, const void* pix
     }
     t.device = s_->device->CreateTexture(desc, t.pixels.empty() ? nullptr : t.pixels.data());
     ++s_->current.textureUploads;
+    if (!desc.keepPixels) std::vector<uint8_t>().swap(t.pixels);
     return s_->textures.Add(std::move(t));
 }
 
@@ -220,7 +221,13 @@ void Renderer::ReleaseTemporary(RenderTextureHandle rt) {
     RenderTextureRec* r = s_->renderTextures.Get(rt);
     if (!r || !r->temporary) return WarnInvalid("ReleaseTemporary");
     r->inUse = false;
-    // Keep a few spare targets for the next capture; release the rest.
+    // Keep a few small spare targets for the next capture; release the rest, and every
+    // large one at once: a full-screen multisampled target holds tens of megabytes.
+    constexpr long long kLargeSamples = 1 << 20;
+    if (static_cast<long long>(r->desc.width) * r->desc.height * std::max(1, r->desc.samples) > kLargeSamples) {
+        DestroyRenderTexture(rt);
+        return;
+    }
     int spare = 0;
     s_->renderTextures.ForEach([&](RenderTextureHandle, RenderTextureRec& o) {
         if (o.temporary && !o.inUse) ++spare;

@@ -179,7 +179,8 @@ void UiRenderer::FillBatch(const DrawList& list, Batch2D& batch) {
 
 void UiRenderer::SubmitFrame() {
     Renderer* r = Renderer::Current();
-    if (!r || !r->inFrame()) return;
+    // Headless nothing is drawn: building the frame's quads would only cost time.
+    if (!r || !r->inFrame() || r->headless()) return;
     FrameState& f = F();
     if (f.renderer == r && f.frame == r->frameIndex()) return;
     f.renderer = r;

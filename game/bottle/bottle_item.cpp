@@ -5,6 +5,7 @@
 
 #include "engine/anim/animator.h"
 #include "game/bottle/blendshape_driver.h"
+#include "game/bottle/liquid_bands.h"
 #include "game/stages/freeze/paintable_object.h"
 
 namespace Tessary::HyperCasual::Glacimel {
@@ -19,13 +20,6 @@ namespace {
 constexpr float kInitialFreeze = 0.018f;
 // Below this freeze level the glass shows no frost (the frost layer starts at 0.05).
 constexpr float kVisibleFreeze = 0.03f;
-
-// Row where the band of a level starts: h × value rounded to nearest, halves to even.
-int BandStartRow(float value, int rows) {
-    if (!(value > 0.0f)) return 0; // negative or not a number: every row
-    const double start = std::nearbyint(static_cast<double>(rows) * static_cast<double>(value));
-    return static_cast<int>(std::clamp(start, 0.0, static_cast<double>(rows)));
-}
 
 } // namespace
 
@@ -137,9 +131,7 @@ void BottleItem::SetFillLiquidLevel(float value, Color color) {
     }
     Renderer* r = Renderer::FromId(_rendererId);
     if (!r || !_liquidTexture) return;
-    const int rows = GetBandRows();
-    for (int y = BandStartRow(value, rows); y < rows; ++y) r->SetPixel(_liquidTexture, 0, y, color);
-    r->ApplyTexture(_liquidTexture);
+    PaintBandsFrom(*r, _liquidTexture, BandStartRow(value, GetBandRows()), color);
 }
 
 int BottleItem::GetBandRows() const {

@@ -9,7 +9,6 @@
 #include "game/order/hint_ui.h"
 #include "game/order_manager.h"
 #include "gameplay/helpers.h"
-#include "template/save/save_data.h"
 
 namespace Tessary::HyperCasual::Glacimel {
 
@@ -93,15 +92,14 @@ void Intro::Prepare() {
         Show(OrderCardRoot(), false);
         return;
     }
-    Show(GetHintRoot(), true);
-    Show(OrderCardRoot(), true);
-    if (GameData::Level() > 1 && _hintUI) {
-        _hintUI->Setup(OrderManager::Order.Candies, OrderManager::Order.Syrups);
-        SetHint(true);
-    } else {
-        SetHint(false);
-    }
-    SetOrderCard(true);
+    // The bubble always names what the customer wants: level 1 shows here only after its
+    // first, headless play was left, and a card without its order would stand empty.
+    const bool ordered = !OrderManager::Order.Candies.empty() || !OrderManager::Order.Syrups.empty();
+    Show(GetHintRoot(), ordered);
+    Show(OrderCardRoot(), ordered);
+    if (ordered && _hintUI) _hintUI->Setup(OrderManager::Order.Candies, OrderManager::Order.Syrups);
+    SetHint(ordered && _hintUI);
+    SetOrderCard(ordered);
 }
 
 void Intro::StartGame(bool quick) {

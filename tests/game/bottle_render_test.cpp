@@ -1,13 +1,16 @@
 // A bottle template drawn through the real GL renderer: frost is painted into the
 // bottle's own mask exactly where the brush touched the glass and builds up over repeated
-// paints; the bands show through the glass in pouring order. With GLACIMEL_RENDER_DUMP=<folder>
-// the pictures are written there.
+// paints; the bands show through the glass in pouring order; the liquid plane ripples only
+// while shaken and is published as "_liquid". With GLACIMEL_RENDER_DUMP=<folder> the
+// pictures are written there.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
 
 #include "engine/platform/sdl/sdl_window.h"
+#include "content/art/art_kit.h"
+#include "game/bottle/liquid_buffer.h"
 #include "tests/game/bottle_fixture.h"
 
 namespace bottle_testing {
@@ -121,6 +124,40 @@ TEST_F(BottleRender, BandsShowThroughTheGlassInPouringOrder) {
     Color low = at(lo + (hi - lo) * 0.2f), mid = at(lo + (hi - lo) * 0.55f);
     EXPECT_GT(low.r, low.b + 0.2f) << "lower band";
     EXPECT_GT(mid.b, mid.r + 0.1f) << "upper band";
+}
+
+TEST_F(BottleRender, TheLiquidPlaneRipplesOnlyWhileShakenAndIsPublished) {
+    using Tessary::HyperCasual::Glacimel::LiquidBuffer;
+    const int accel = BottleItem::Key_LiquidAcceleration;
+    r().SetGlobalVector(accel, Vector4(0.0f));
+    eng::GameObject* go = eng::GameObject::Create("LiquidBuffer");
+    auto* plane = go->AddComponent<LiquidBuffer>();
+    plane->liquidPlaneMat = Tessary::Content::Art::ShaderMaterial("test.liquidPlane", "liquid_plane");
+    eng::Engine::RunFrames(1);
+    const eng::RenderTextureHandle rt = plane->liquidRT;
+    ASSERT_TRUE(r().IsValid(rt));
+    EXPECT_EQ(r().GetGlobalTexture(LiquidBuffer::Key_Liquid), r().ColorTexture(rt));
+    // Spread of the ripple height (blue) over the plane.
+    auto spread = [&] {
+        const eng::Image img = r().ReadPixels(rt);
+        EXPECT_EQ(img.width, LiquidBuffer::texSize);
+        float lo = 1.0f, hi = 0.0f;
+        for (int y = 0; y < img.height; y += 8)
+            for (int x = 0; x < img.width; x += 8) {
+                lo = std::min(lo, img.GetPixel(x, y).b);
+                hi = std::max(hi, img.GetPixel(x, y).b);
+            }
+        return hi - lo;
+    };
+    EXPECT_LT(spread(), 0.02f) << "at rest the surface is flat";
+    r().SetGlobalVector(accel, Vector4(2.0f, 0.0f, 1.0f, 0.0f));
+    eng::Engine::RunFrames(1);
+    EXPECT_GT(spread(), 0.3f) << "shaken, it ripples";
+
+    eng::Object::Destroy(go);
+    eng::Engine::RunFrames(1);
+    EXPECT_FALSE(r().IsValid(rt));
+    EXPECT_FALSE(r().GetGlobalTexture(LiquidBuffer::Key_Liquid)) << "nothing samples a freed target";
 }
 
 } // namespace

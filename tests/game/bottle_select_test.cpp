@@ -3,6 +3,7 @@
 // replacing the bottle, OK and the slide out.
 #include <gtest/gtest.h>
 
+#include "game/bottle/liquid_buffer.h"
 #include "game/order_manager.h"
 #include "game/stages/common/choice_order.h"
 #include "tests/game/stage_fixture.h"
@@ -26,6 +27,14 @@ TEST(ChoiceOrder, InterleavesOwnedVideoLockedThenSpecialsAndTheFirstInFront) {
 }
 
 class BottleStageTest : public StageWorld {};
+
+TEST_F(BottleStageTest, TheWorkbenchRendersTheLiquidPlaneTheBottlesRippleWith) {
+    Build();
+    auto* plane = eng::FindObjectOfType<Glacimel::LiquidBuffer>();
+    ASSERT_NE(plane, nullptr);
+    EXPECT_TRUE(r().IsValid(plane->liquidPlaneMat));
+    EXPECT_TRUE(r().IsValid(plane->liquidRT));
+}
 
 TEST_F(BottleStageTest, LevelOneWithOneOwnedCandidateChoosesItAndFinishesAtOnce) {
     SetLevel(1);

@@ -88,15 +88,25 @@ TEST_F(IntroScene, TheCustomerWalksFromTheStartToTheSpotInOneSecond) {
     EXPECT_EQ(State(), "Idle");
 }
 
-TEST_F(IntroScene, TheOrderCardShowsAfterThePrepareDelayWithTheHintFromLevelTwo) {
-    ASSERT_TRUE(Load()); // level 1
+TEST_F(IntroScene, TheOrderCardShowsAfterThePrepareDelayWithTheOrderInIt) {
+    // Level 1 with nothing owned: nothing to order, and no bubble standing empty.
+    ASSERT_TRUE(Load());
+    RunSeconds(0.4f);
+    EXPECT_TRUE(OrderManager::Order.Syrups.empty() && OrderManager::Order.Candies.empty());
+    EXPECT_FALSE(CardShowing());
+
+    // Level 1 (seen here once its first, headless play was left): the syrup it asks for.
+    eng::SceneManager::UnloadSceneAsync(1);
+    eng::Engine::Step();
+    Own("syrup.strawberry");
+    ASSERT_TRUE(Load());
     EXPECT_FALSE(CardShowing());
     RunSeconds(0.25f);
     EXPECT_FALSE(CardShowing());
-    EXPECT_FALSE(OrderManager::Order.Syrups.size() + OrderManager::Order.Candies.size() > 0);
     RunSeconds(0.1f);
-    EXPECT_TRUE(CardShowing());
-    EXPECT_FALSE(HintShowing()) << "no hint on level 1";
+    ASSERT_TRUE(CardShowing());
+    ASSERT_TRUE(HintShowing());
+    EXPECT_EQ(ShownCells(intro_->_hintUI->_syrup.get()), 1);
 
     // Level 3: a Robot (third position) and a hint with one cell per ordered kind.
     eng::SceneManager::UnloadSceneAsync(1);

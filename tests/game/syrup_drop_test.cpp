@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/input/gamepad.h"
+#include "tests/engine/particles_alloc.h"
 #include "tests/game/stage_fixture.h"
 
 namespace stage_testing {
@@ -144,6 +145,21 @@ TEST_F(SyrupStageTest, ParticlesInTheAirAfterASwitchKeepTheOldColourUntilTheNext
     const eng::Color top = Bottle()->GetBandColor(Bottle()->GetBandRows() * 36 / 100);
     EXPECT_GT(top.b, 0.9f) << "blue band above the red";
     EXPECT_GT(Bottle()->GetBandColor(Bottle()->GetBandRows() / 10).r, 0.9f);
+    input.Up(Scene());
+}
+
+TEST_F(SyrupStageTest, SteadyPouringFramesAllocateNothing) {
+    ToSyrup();
+    syrup->_full = 1 << 28; // never full while counted
+    syrup->Select("syrup.strawberry");
+    input.Down(Scene());
+    eng::Engine::RunFrames(150); // tilted, the stream at its length, the bands rising
+    const int before = syrup->Sum();
+    eng::test::StartCountingAllocations();
+    eng::Engine::RunFrames(120);
+    const long allocations = eng::test::StopCountingAllocations();
+    EXPECT_GT(syrup->Sum(), before) << "still pouring, haptics and sound included";
+    EXPECT_EQ(allocations, 0);
     input.Up(Scene());
 }
 

@@ -1,5 +1,6 @@
 // The bottle's look through the real shaders: liquid bands under the level, clear glass
-// above it, and the freeze mask painted through a command buffer.
+// above it, what is inside showing through the syrup, the top surface seen from above,
+// and the freeze mask painted through a command buffer.
 #include <gtest/gtest.h>
 
 #include "engine/render/meshgen/meshgen.h"
@@ -49,18 +50,26 @@ protected:
         camera_.target = rt_;
     }
 
-    void Frame() {
+    // `inside`: extra opaque items drawn in the same frame (a candy in the syrup).
+    void Frame(std::initializer_list<DrawItem> inside = {}) {
         r().BeginFrame(64, 64, 0.0f);
         r().AddCamera(camera_);
+        for (const DrawItem& item : inside) r().Submit(item);
         r().Submit(DrawItem{.mesh = liquid_, .material = liquidMat_, .block = liquidBlock_});
         r().Submit(DrawItem{.mesh = glass_, .material = glassMat_, .block = glassBlock_});
         r().EndFrame();
     }
 
     // The pixel on the bottle's axis at height y (front surface).
-    Color At(const Image& img, float y) {
-        Vector3 s = camera_.WorldToScreenPoint(Vector3(0.0f, y, -0.2f), Vector2(96.0f, 128.0f));
+    Color At(const Image& img, float y) { return AtPoint(img, Vector3(0.0f, y, -0.2f)); }
+    Color AtPoint(const Image& img, Vector3 p) {
+        Vector3 s = camera_.WorldToScreenPoint(p, Vector2(96.0f, 128.0f));
         return img.GetPixel(static_cast<int>(s.x), static_cast<int>(s.y));
+    }
+    // Height at a fraction of the liquid mesh's height.
+    float H(float f) const {
+        const Bounds b = liquidData_.bounds();
+        return b.min().y + (b.max().y - b.min().y) * f;
     }
 
     MeshData glassData_, liquidData_;
@@ -108,6 +117,35 @@ TEST_F(BottleRender, RaisingTheLevelThroughTheBlockShowsMoreLiquid) {
     Frame();
     // Row 6 of the band texture is white: lit white liquid is far from the grey behind.
     EXPECT_GT(ColorDistance(At(r().ReadPixels(rt_), y), kBackground), 60);
+}
+
+TEST_F(BottleRender, ACandyInTheSyrupShowsThroughItTintedByTheBand) {
+    MeshHandle ball = r().CreateMesh(meshgen::Sphere(0.06f, 12, 8));
+    MaterialHandle green = r().CreateMaterial(r().FindShader(kShaderUnlit));
+    r().SetColor(green, PropertyToID("_Color"), Color(0.1f, 0.9f, 0.2f, 1.0f));
+    const Vector3 at(0.04f, H(0.12f), 0.0f); // in the red band, off the glass streak
+    Frame();
+    const Color syrup = AtPoint(r().ReadPixels(rt_), at);
+    Frame({DrawItem{.mesh = ball, .material = green, .world = glm::translate(Matrix4(1.0f), at)}});
+    Image img = r().ReadPixels(rt_);
+    MaybeDump(img, "bottle_candy_inside");
+    const Color seen = AtPoint(img, at);
+    EXPECT_TRUE(Dominant(syrup, &Color::r)) << "the red band alone";
+    EXPECT_GT(seen.g, syrup.g + 0.12f) << "the green candy shows through";
+    EXPECT_GT(seen.r, 0.3f) << "seen through red syrup, not in front of it";
+}
+
+TEST_F(BottleRender, FromAboveTheTopSurfaceShowsThroughTheWallAboveTheLevel) {
+    camera_.position = {0.0f, 1.1f, -1.3f};
+    camera_.rotation = glm::angleAxis(glm::radians(30.0f), Vector3(1.0f, 0.0f, 0.0f));
+    Frame();
+    Image img = r().ReadPixels(rt_);
+    MaybeDump(img, "bottle_top_surface");
+    // The middle of the surface (level 0.5, the top of the blue band), seen through the
+    // front wall above it.
+    EXPECT_TRUE(Dominant(AtPoint(img, Vector3(0.0f, H(0.5f), 0.0f)), &Color::b));
+    // High on the back wall the view passes over the liquid: only glass.
+    EXPECT_LE(ColorDistance(AtPoint(img, Vector3(0.0f, H(0.95f), 0.15f)), kBackground), 60);
 }
 
 TEST_F(BottleRender, FreezeMaskPaintsAddsAndErasesThroughTheCommandBuffer) {

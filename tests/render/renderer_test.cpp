@@ -183,6 +183,39 @@ TEST_F(NullRenderer, TexturePixelsUploadOnceAtTheirNextUse) {
     EXPECT_EQ(r.stats().textureUploads, 1);
 }
 
+// Pictures made once keep no CPU copy: resized or not, their pixels go to the device and
+// are dropped there.
+TEST_F(NullRenderer, ADeviceOnlyTextureKeepsNoPixelsAfterItsUpload) {
+    const std::vector<uint8_t> red(4 * 4 * 4, 200);
+    TextureHandle tex = r.CreateTexture(TextureDesc{.width = 4, .height = 4, .keepPixels = false}, red.data());
+    ASSERT_TRUE(r.IsValid(tex));
+    EXPECT_TRUE(r.GetTexturePixels(tex)->empty());
+    EXPECT_EQ(r.GetPixel(tex, 1, 1), Color::Clear());
+    r.SetPixel(tex, 1, 1, Color::White()); // nothing to edit: ignored
+    MeshHandle mesh = r.CreateMesh(Quad());
+    MaterialHandle mat = r.CreateMaterial(r.FindShader(kShaderUnlit));
+    r.SetTexture(mat, PropertyToID("_MainTex"), tex);
+    r.BeginFrame(100, 100, 0.0f);
+    r.EndFrame();
+    r.ResizeTexture(tex, 8, 8, nullptr);
+    r.BeginFrame(100, 100, 0.0f);
+    r.AddCamera(FrontCamera());
+    r.Submit(DrawItem{.mesh = mesh, .material = mat});
+    r.EndFrame();
+    EXPECT_EQ(r.stats().textureUploads, 1) << "the resized pixels";
+    EXPECT_TRUE(r.GetTexturePixels(tex)->empty());
+}
+
+// A full-screen multisampled capture target is too big to keep as a spare.
+TEST_F(NullRenderer, LargeTemporaryTargetsAreNotKeptAsSpares) {
+    RenderTextureHandle big = r.GetTemporary(540, 960, true, 8);
+    r.ReleaseTemporary(big);
+    EXPECT_FALSE(r.IsValid(big));
+    RenderTextureHandle small = r.GetTemporary(64, 64);
+    r.ReleaseTemporary(small);
+    EXPECT_TRUE(r.IsValid(small));
+}
+
 TEST_F(NullRenderer, CopiedMaterialsDoNotShareValues) {
     MaterialHandle original = r.CreateMaterial(r.FindShader(kShaderToon), "skin");
     r.SetRenderQueue(original, 2100);

@@ -96,3 +96,22 @@ TEST_F(LeaveLevel, ABonusLevelLeftStartsAgainWithoutTheIntro) {
     EXPECT_EQ(Sequencer()->running(), Stage::Syrup) << "the gift's own bottle is taken at once, the candies skipped";
     EXPECT_FALSE(OrderManager::Gift.empty());
 }
+
+// The very first level starts without the intro; left, it brings the player to a menu
+// whose customer says what she wants, like every later one.
+TEST_F(LeaveLevel, LeavingTheFirstLevelShowsACustomerWithAnOrder) {
+    PlayerPrefs::DeleteKey("FirstRunFlag");
+    PlayerPrefs::SetInt("GameData::Level", 1);
+    Launch();
+    ASSERT_TRUE(eng::Engine::RunUntil([this] { return flow->InGame() && Sequencer() && Sequencer()->running() != Stage::None; }, 300));
+    PressBack();
+    ASSERT_TRUE(Tap("OK", 60));
+    ASSERT_FALSE(flow->InGame());
+    eng::Engine::RunFrames(120);
+    ASSERT_TRUE(Showing("OrderCard"));
+    int cells = 0;
+    for (eng::GameObject* go : eng::Engine::AllGameObjects())
+        cells += go->activeInHierarchy() && (go->name().rfind("CandyCell", 0) == 0 || go->name().rfind("SyrupCell", 0) == 0);
+    EXPECT_GT(cells, 0) << "the bubble names the order";
+    ASSERT_TRUE(StartLevel()) << "and the level plays from there";
+}

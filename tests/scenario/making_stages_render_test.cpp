@@ -4,11 +4,6 @@
 // real picture; with GLACIMEL_SHOTS=<folder> the pictures are written there.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <set>
-
-#include "engine/platform/sdl/sdl_window.h"
 #include "engine/prefs/prefs.h"
 #include "game/bottle/bottle_item.h"
 #include "game/game_manager.h"
@@ -16,9 +11,7 @@
 #include "game/stages/bottle/bottle_ui_item.h"
 #include "game/stages/stencil/stencil_select.h"
 #include "game/stages/syrup/syrup_drop.h"
-#include "support/shell_world.h"
-
-using testing_support::ShellWorld;
+#include "support/render_shell_world.h"
 
 namespace {
 
@@ -27,46 +20,8 @@ using Tessary::HyperCasual::Glacimel::GameManager;
 using Tessary::HyperCasual::Glacimel::StencilSelect;
 using Tessary::HyperCasual::Glacimel::SyrupDrop;
 
-class MakingStagesRender : public ShellWorld {
+class MakingStagesRender : public testing_support::RenderShellWorld {
 protected:
-    void SetUp() override {
-        std::string error;
-        eng::WindowDesc desc;
-        desc.offscreen = true;
-        window_ = eng::SdlWindow::Create(desc, &error);
-        if (!window_) GTEST_SKIP() << "no offscreen GL: " << error;
-        auto device = eng::CreateGlRenderDevice(eng::SdlWindow::GlLoader(), &error);
-        if (!device) GTEST_SKIP() << "no GL device: " << error;
-        gl_ = std::make_unique<eng::Renderer>(std::move(device));
-        gl_->LoadShaderDirectory(std::string(GLACIMEL_ASSETS_DIR) + "/shaders");
-        ShellWorld::SetUp();
-        eng::Renderer::SetCurrent(gl_.get());
-        eng::RenderSystem::Install(gl_.get());
-        eng::PlayerPrefs::SetInt("FirstRunFlag", 0);
-        eng::PlayerPrefs::SetInt("GameData::Level", 3);
-        for (const char* k : {"FirstTimeEverRateUs", "FirstTimeEverTruck", "FirstTimeEver"}) eng::PlayerPrefs::SetInt(k, 1);
-    }
-    void TearDown() override {
-        if (!gl_) return;
-        eng::Engine::Shutdown();
-        eng::RenderSystem::Uninstall();
-        gl_.reset();
-        window_.reset();
-        ShellWorld::TearDown();
-    }
-
-    void Shot(const std::string& name) {
-        eng::Image img = gl_->ReadScreen();
-        std::set<uint32_t> colours;
-        for (size_t i = 0; i + 3 < img.pixels.size(); i += 4 * 97)
-            colours.insert(img.pixels[i] | img.pixels[i + 1] << 8 | img.pixels[i + 2] << 16);
-        EXPECT_GT(colours.size(), 40u) << name << " looks blank";
-        if (const char* dir = std::getenv("GLACIMEL_SHOTS")) {
-            std::filesystem::create_directories(dir);
-            eng::WritePng(std::string(dir) + "/" + name + ".png", img);
-        }
-    }
-
     GameManager* Sequencer() { return eng::FindObjectOfType<GameManager>(); }
 
     // From the menu to the bottle stage with its panel in place.
@@ -98,9 +53,6 @@ protected:
         input.Tap(eng::ui::RectTransform::Of(t)->worldRect().center());
         eng::Engine::RunFrames(framesAfter);
     }
-
-    std::unique_ptr<eng::SdlWindow> window_;
-    std::unique_ptr<eng::Renderer> gl_;
 };
 
 } // namespace

@@ -4,11 +4,8 @@
 // GLACIMEL_SHOTS=<folder> the pictures are written there.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <set>
 
-#include "engine/platform/sdl/sdl_window.h"
 #include "engine/prefs/prefs.h"
 #include "template/save/save_data.h"
 #include "template/screens/level_pictures.h"
@@ -16,62 +13,25 @@
 #include "template/ui/item_ui.h"
 #include "engine/render/scene/scene_render.h"
 #include "gameplay/helpers.h"
-#include "support/shell_world.h"
+#include "support/render_shell_world.h"
 
-using testing_support::ShellWorld;
 using namespace Tessary::HyperCasual;
 
 namespace {
 
-class ShopsRender : public ShellWorld {
+class ShopsRender : public testing_support::RenderShellWorld {
 protected:
     void SetUp() override {
-        std::string error;
-        eng::WindowDesc desc;
-        desc.offscreen = true;
-        window_ = eng::SdlWindow::Create(desc, &error);
-        if (!window_) GTEST_SKIP() << "no offscreen GL: " << error;
-        auto device = eng::CreateGlRenderDevice(eng::SdlWindow::GlLoader(), &error);
-        if (!device) GTEST_SKIP() << "no GL device: " << error;
-        gl_ = std::make_unique<eng::Renderer>(std::move(device));
-        gl_->LoadShaderDirectory(std::string(GLACIMEL_ASSETS_DIR) + "/shaders");
-        ShellWorld::SetUp();
-        eng::Renderer::SetCurrent(gl_.get());
-        eng::RenderSystem::Install(gl_.get());
-        eng::PlayerPrefs::SetInt("FirstRunFlag", 0);
+        RenderShellWorld::SetUp();
+        if (!gl_) return;
         eng::PlayerPrefs::SetInt("GameData::Level", 6);
         eng::PlayerPrefs::SetInt("Currency::Coin", 600);
-        for (const char* k : {"FirstTimeEverRateUs", "FirstTimeEverTruck", "FirstTimeEver"}) eng::PlayerPrefs::SetInt(k, 1);
-    }
-    void TearDown() override {
-        if (!gl_) return;
-        eng::Engine::Shutdown();
-        eng::RenderSystem::Uninstall();
-        gl_.reset();
-        window_.reset();
-        ShellWorld::TearDown();
-    }
-
-    eng::Image Shot(const std::string& name) {
-        eng::Image img = gl_->ReadScreen();
-        std::set<uint32_t> colours;
-        for (size_t i = 0; i + 3 < img.pixels.size(); i += 4 * 97)
-            colours.insert(img.pixels[i] | img.pixels[i + 1] << 8 | img.pixels[i + 2] << 16);
-        EXPECT_GT(colours.size(), 40u) << name << " looks blank";
-        if (const char* dir = std::getenv("GLACIMEL_SHOTS")) {
-            std::filesystem::create_directories(dir);
-            eng::WritePng(std::string(dir) + "/" + name + ".png", img);
-        }
-        return img;
     }
     // The colour on screen at the centre of an object's rectangle.
     eng::Color ColourAt(const eng::Image& img, eng::Transform* t) {
         const eng::Vector2 c = eng::ui::RectTransform::Of(t)->worldRect().center();
         return img.GetPixel(static_cast<int>(c.x), static_cast<int>(c.y));
     }
-
-    std::unique_ptr<eng::SdlWindow> window_;
-    std::unique_ptr<eng::Renderer> gl_;
 };
 
 } // namespace

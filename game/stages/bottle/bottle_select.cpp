@@ -5,7 +5,7 @@
 #include "game/game_manager.h"
 #include "game/order_manager.h"
 #include "game/stages/bottle/bottle_ui_item.h"
-#include "game/stages/common/choice_order.h"
+#include "game/stages/common/choice_list.h"
 #include "game/stages/common/stage_context.h"
 #include "services/haptics/haptics.h"
 #include "template/save/save_data.h"
@@ -97,31 +97,12 @@ void BottleSelect::PlacePanel() {
 void BottleSelect::BuildList() {
     if (!_uiItem || !_bottles) return;
     const LevelKind kind = LevelKind::Current();
-    const std::vector<std::string> skipped = StageContext::Skipped();
-    ChoiceGroups<ChoiceItem*> groups;
-    for (const BottleData& b : *_bottles) {
-        if (Contains(b.Id, "bonus.")) continue;
-        const bool special = Contains(b.Id, "special.");
-        if (special && (!kind.special || !Contains(b.Id, kind.specialName))) continue;
-        eng::GameObject* copy = eng::Instantiate(_uiItem->gameObject(), _panel._parent.get());
-        auto* entry = copy ? copy->GetComponent<BottleUIItem>() : nullptr;
-        if (!entry) continue;
-        entry->Setup(b, this);
-        _ui[b.Id] = entry;
-        if (kind.special) {
-            (special ? groups.special : groups.owned).push_back(entry);
-        } else if (StageContext::Owned(b.Id)) {
-            groups.owned.push_back(entry);
-        } else if (std::find(skipped.begin(), skipped.end(), b.Id) != skipped.end() || StageContext::VideoByPrice(b.Id)) {
-            entry->Ads();
-            groups.video.push_back(entry);
-        } else {
-            entry->Lock();
-            groups.locked.push_back(entry);
-        }
-    }
-    _uiItem->gameObject()->SetActive(false);
-    _panel.Arrange(OrderChoices(groups));
+    // Bonus bottles are never offered; special ones only on their own special level.
+    auto offered = [&kind](const std::string& id) {
+        if (Contains(id, "bonus.")) return false;
+        return !Contains(id, "special.") || (kind.special && Contains(id, kind.specialName));
+    };
+    _panel.Arrange(OrderChoices(BuildChoiceEntries(_panel, *_uiItem, *_bottles, this, kind, _ui, offered)));
 }
 
 std::vector<BottleUIItem*> BottleSelect::Entries() const {

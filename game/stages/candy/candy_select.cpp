@@ -10,7 +10,7 @@
 #include "game/stages/candy/bottle_colliders.h"
 #include "game/stages/candy/candy_ui_item.h"
 #include "game/stages/candy/height_check.h"
-#include "game/stages/common/choice_order.h"
+#include "game/stages/common/choice_list.h"
 #include "gameplay/helpers.h"
 #include "gameplay/progress_bar.h"
 #include "services/audio/audio_manager.h"
@@ -95,30 +95,11 @@ bool CandySelect::Show() {
 
 void CandySelect::BuildList(const LevelKind& kind) {
     if (!_uiItem || !_candies) return;
-    const std::vector<std::string> skipped = StageContext::Skipped();
-    ChoiceGroups<ChoiceItem*> groups;
-    for (const CandyData& c : *_candies) {
-        const bool special = Contains(c.Id, "special.");
-        if (kind.special && special && !Contains(c.Id, kind.specialName)) continue;
-        GameObject* copy = Instantiate(_uiItem->gameObject(), _panel._parent.get());
-        auto* entry = copy ? copy->GetComponent<CandyUIItem>() : nullptr;
-        if (!entry) continue;
-        entry->Setup(c, this);
-        _ui[c.Id] = entry;
-        if (kind.special) {
-            (special ? groups.special : groups.owned).push_back(entry);
-        } else if (StageContext::Owned(c.Id)) {
-            groups.owned.push_back(entry);
-        } else if (std::find(skipped.begin(), skipped.end(), c.Id) != skipped.end() || StageContext::VideoByPrice(c.Id)) {
-            entry->Ads();
-            groups.video.push_back(entry);
-        } else {
-            entry->Lock();
-            groups.locked.push_back(entry);
-        }
-    }
-    _uiItem->gameObject()->SetActive(false);
-    _panel.Arrange(OrderChoices(groups));
+    // On a special level only that customer's special candies are offered among the rest.
+    auto offered = [&kind](const std::string& id) {
+        return !(kind.special && Contains(id, "special.") && !Contains(id, kind.specialName));
+    };
+    _panel.Arrange(OrderChoices(BuildChoiceEntries(_panel, *_uiItem, *_candies, this, kind, _ui, offered)));
 }
 
 // The counting trigger goes just under the chosen bottle's lip, as wide as its neck, and
