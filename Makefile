@@ -9,7 +9,7 @@ FUZZ_SECONDS ?= 60
 FUZZ_TEST_SECONDS ?= 5
 FUZZ_TEST_SEED ?= 1
 
-.PHONY: deps build play test sanitize kill-soak soak sanitize-soak bench startup-bench perf-report soak-physics fuzz fuzz-build install clean
+.PHONY: deps build play test screens sanitize kill-soak soak sanitize-soak bench startup-bench perf-report soak-physics fuzz fuzz-build install clean
 
 deps:
 	@scripts/install-deps
@@ -24,6 +24,12 @@ play: build
 test: build fuzz-build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
 	@FUZZ_SEED=$(FUZZ_TEST_SEED) scripts/run-fuzz $(FUZZ_BUILD) $(FUZZ_TEST_SECONDS)
+
+# Contact sheets of every screen and stage at four window sizes into docs/screens/
+# (scripts/contact-sheet; SIZES="540x960 ..." for fewer). Slow: not part of make test.
+SIZES ?= 540x960 720x1280 1080x1920 1280x800
+screens: build
+	scripts/contact-sheet --build $(BUILD) --out docs/screens --sizes "$(SIZES)"
 
 # libFuzzer targets (fuzz/), built with clang in their own build directory.
 fuzz-build: deps

@@ -1,5 +1,7 @@
 #include "app/options.h"
 
+#include "bot/shot_names.h"
+
 #include <charconv>
 #include <limits>
 #include <type_traits>
@@ -45,13 +47,21 @@ bool ParseSize(const std::string& text, int& w, int& h) {
     return ParseNumber(text.substr(0, x), w, 64) && ParseNumber(text.substr(x + 1), h, 64) && w <= 16384 && h <= 16384;
 }
 
+// The named screens and stages of --stop-at and --shots, in contact-sheet order.
+std::string ShotNamesLine() {
+    std::string line = "names:";
+    for (std::string_view n : bot::ShotNames()) line += " " + std::string(n);
+    return line;
+}
+
 } // namespace
 
 std::string Usage() {
-    return "usage: glacimel [--headless|--offscreen] [--data-dir DIR] [--seed N] [--frames N]\n"
+    return std::string("usage: glacimel [--headless|--offscreen] [--data-dir DIR] [--seed N] [--frames N]\n"
            "                [--autoplay N] [--ads ready|none|decline|instant] [--screenshot FILE]\n"
            "                [--record FILE] [--replay FILE] [--stats] [--window WxH] [--realtime]\n"
-           "                [--version] [--help]\n";
+           "                [--stop-at NAME] [--shots DIR] [--version] [--help]\n") +
+           ShotNamesLine() + "\n";
 }
 
 ParseResult ParseOptions(const std::vector<std::string>& args) {
@@ -103,6 +113,12 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             (a == "--record" ? o.record : o.replay) = v;
         } else if (a == "--window") {
             if (!value(v) || !ParseSize(v, o.windowWidth, o.windowHeight)) return fail("--window needs WxH, e.g. 540x960");
+        } else if (a == "--stop-at") {
+            if (!value(v) || !bot::IsShotName(v)) return fail("--stop-at needs one of the " + ShotNamesLine());
+            o.stopAt = v;
+        } else if (a == "--shots") {
+            if (!value(v) || v.empty()) return fail("--shots needs a directory");
+            o.shotsDir = v;
         } else if (a == "--stats") {
             o.stats = true;
         } else if (a == "--realtime") {
@@ -115,7 +131,11 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             return fail("unknown option: " + a);
         }
     }
-    if (!o.replay.empty() && o.autoplay > 0) return fail("--replay and --autoplay both play the game: give one");
+    if (!o.replay.empty() && (o.autoplay > 0 || !o.stopAt.empty()))
+        return fail(std::string(o.autoplay > 0 ? "--replay and --autoplay" : "--replay and --stop-at") +
+                    " both play the game: give one");
+    if (!o.shotsDir.empty() && o.autoplay <= 0) return fail("--shots needs --autoplay N: the bot takes the pictures");
+    if (!o.shotsDir.empty() && !o.stopAt.empty()) return fail("--shots and --stop-at exclude each other");
     return r;
 }
 

@@ -21,6 +21,8 @@ struct Options {
     std::string screenshot;         // PNG of the last frame
     std::string record;             // JSON lines of every input event received
     std::string replay;             // input events fed back instead of the platform's
+    std::string stopAt;             // the bot plays until this screen or stage shows, then quits
+    std::string shotsDir;           // with --autoplay: a PNG of each named screen as it shows
     bool stats = false;
     int windowWidth = 540;
     int windowHeight = 960;

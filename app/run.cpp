@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -10,6 +11,7 @@
 #include "app/boot.h"
 #include "app/frame_stats.h"
 #include "bot/bot.h"
+#include "bot/shot_names.h"
 #include "content/art/splash.h"
 #include "engine/audio/audio.h"
 #include "engine/core/core.h"
@@ -167,10 +169,29 @@ int Run(const Options& options) {
     }
     // --autoplay: the bot is the only player (the window is still polled for its events).
     std::unique_ptr<bot::Autoplay> autoplay;
-    if (options.autoplay > 0) {
+    std::string pendingShot; // the picture due from the next frame drawn (--shots)
+    if (!options.shotsDir.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(options.shotsDir, ec);
+        if (ec) {
+            std::fprintf(stderr, "glacimel: cannot make the folder %s: %s\n", options.shotsDir.c_str(), ec.message().c_str());
+            return 1;
+        }
+    }
+    if (options.autoplay > 0 || !options.stopAt.empty()) {
         bot::AutoplayConfig config;
-        config.levels = options.autoplay;
+        // --stop-at alone: the bot plays on for as long as it takes.
+        config.levels = options.autoplay > 0 ? options.autoplay : 1000000;
         config.ads = bot::ParseAdsPolicy(options.ads);
+        if (!options.stopAt.empty()) {
+            config.shots = {options.stopAt};
+            config.quitAfterShots = true;
+        } else if (!options.shotsDir.empty()) {
+            for (std::string_view name : bot::ShotNames()) config.shots.emplace_back(name);
+            config.onShot = [&pendingShot, dir = options.shotsDir](std::string_view name) {
+                pendingShot = dir + "/" + std::string(name) + ".png";
+            };
+        }
         autoplay = std::make_unique<bot::Autoplay>(config, backend.window.get());
         eng::Engine::SetInputSource(autoplay->input());
     }
@@ -201,6 +222,10 @@ int Run(const Options& options) {
         const auto& frameStats = backend.renderer->stats();
         stats.NoteDraws(frameStats.drawCalls, frameStats.triangles);
         if (!running && !options.screenshot.empty() && !SaveScreenshot(*backend.renderer, options.screenshot)) status = 1;
+        if (!pendingShot.empty()) {
+            if (!SaveScreenshot(*backend.renderer, pendingShot)) status = 1;
+            pendingShot.clear();
+        }
         if (backend.window) backend.window->SwapBuffers();
         stats.EndFrame();
         // The splash needs one shader; the rest compile behind it, as many a frame as fit in

@@ -10,6 +10,8 @@
 #include "bot/bot.h"
 #include "bot/reward_errands.h"
 #include "bot/shop_errand.h"
+#include "bot/shots.h"
+#include "content/art/splash.h"
 #include "game/flow.h"
 #include "game/order_manager.h"
 #include "game/stages/squeeze/squeeze.h"
@@ -105,6 +107,10 @@ Autoplay::Autoplay(AutoplayConfig config, eng::InputSource* pump)
     if (config_.claimRewards) firstSkills_.push_back(MakeRewardErrands());
     if (std::getenv("GLACIMEL_BOT_SHOP")) config_.shop = true;
     if (config_.shop) errand_ = std::make_unique<ShopErrand>();
+    if (!config_.shots.empty()) {
+        shots_ = std::make_unique<ShotPlan>(std::set<std::string, std::less<>>(config_.shots.begin(), config_.shots.end()));
+        namer_ = std::make_unique<ScreenNamer>();
+    }
 }
 
 void Autoplay::Trace(const std::string& what) const {
@@ -119,6 +125,16 @@ bool Autoplay::Tick() {
     if (quitAsked_) return eng::Time::frameCount() - quitFrame_ < kQuitGraceFrames;
 
     TrackLevel();
+    // The splash is gone before the shell can be asked anything: taken on sight.
+    if (shots_ && shots_->Wants("splash") && Tessary::Content::SplashScreen::Showing()) TakeShot("splash");
+    // Pictures of what follows the last level (the reward reveal) are taken on the way
+    // back to the menu.
+    if (levelsDone_ >= config_.levels && shots_ && !shots_->AllTaken() && !IsMenuShot(shown_)) {
+        Decide();
+        lastLevelAt_ = eng::Time::unscaledTime();
+        CheckWatchdog(Mix(screen_.signature(), static_cast<uint64_t>(phase_)));
+        return true;
+    }
     if (levelsDone_ >= config_.levels && !(errand_ && !errand_->done())) {
         if (eng::Time::unscaledTime() - lastLevelAt_ >= config_.quitDelaySeconds) RequestQuit();
         return true;
@@ -229,6 +245,24 @@ bool Autoplay::Decide() {
     if (now - screenChangedAt_ < config_.settleSeconds) {
         nextActionAt_ = screenChangedAt_ + config_.settleSeconds;
         return false;
+    }
+
+    if (shots_) {
+        shown_ = std::string(namer_->Shown(screen_));
+        const ShotPlan::Step step = shots_->Observe(shown_, now);
+        if (!step.due.empty()) TakeShot(step.due);
+        if (step.hold) {
+            nextActionAt_ = now + kLookSeconds;
+            return false;
+        }
+        // After the last level the run ends once the menu is back: nothing is played there.
+        if (levelsDone_ >= config_.levels && IsMenuShot(shown_)) return false;
+        if (shots_->Tour(screen_, gestures_, shown_)) {
+            Trace(gestures_.last());
+            lastActionAt_ = now;
+            nextActionAt_ = now + config_.actionGapSeconds;
+            return true;
+        }
     }
 
     bool acted = AskSkills(firstSkills_) || ActOnShellScreens() || ActOnMenu() || AskSkills(skills_);
@@ -372,6 +406,19 @@ bool Autoplay::Fallback() {
     lastActionAt_ = now;
     nextActionAt_ = now + config_.actionGapSeconds;
     return true;
+}
+
+void Autoplay::TakeShot(std::string_view name) {
+    Trace("picture " + std::string(name));
+    if (config_.onShot) config_.onShot(name);
+    shots_->Taken(name);
+    if (config_.quitAfterShots && shots_->AllTaken()) {
+        nlohmann::ordered_json j;
+        j["stopped_at"] = name;
+        std::fprintf(config_.out, "%s\n", j.dump().c_str());
+        std::fflush(config_.out);
+        RequestQuit();
+    }
 }
 
 // ---------------------------------------------------------------------------------------

@@ -31,6 +31,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -69,6 +70,12 @@ struct AutoplayConfig {
     // After the levels, go shopping once (shop_errand.h); the environment variable
     // GLACIMEL_BOT_SHOP (any value) sets it.
     bool shop = false;
+    // Named pictures (shots.h): the names to wait for, each handed to onShot once it has
+    // settled on screen (the picture is of the next frame drawn). With quitAfterShots the
+    // bot quits once it has them all, with the line {"stopped_at": name} (--stop-at).
+    std::vector<std::string> shots;
+    std::function<void(std::string_view name)> onShot;
+    bool quitAfterShots = false;
 };
 
 enum class TargetKind : uint8_t {
@@ -129,6 +136,8 @@ public:
     void Hold(eng::Vector2 point, int frames);
     // Down at from, moves in steps over frames, up at to.
     void Drag(eng::Vector2 from, eng::Vector2 to, int frames);
+    // A key pressed and released (the back key).
+    void Key(eng::KeyCode key) { input_.Key(key); }
     // What the last gesture was, for diagnostics ("tap MenuCanvas/MainMenu/Play").
     const std::string& last() const { return last_; }
     void Describe(std::string text) { last_ = std::move(text); }
@@ -191,6 +200,8 @@ std::string ToJson(const LevelReport& report);
 std::string LevelKind(std::string_view customer, bool headless);
 
 class ShopErrand;
+class ShotPlan;
+class ScreenNamer;
 
 class Autoplay {
 public:
@@ -265,6 +276,11 @@ private:
 
     std::unique_ptr<ShopErrand> errand_;
     bool Shop();
+
+    std::unique_ptr<ShotPlan> shots_;
+    std::unique_ptr<ScreenNamer> namer_;
+    std::string shown_; // the named screen last seen (shots.h), "" for none
+    void TakeShot(std::string_view name);
 };
 
 } // namespace glacimel::bot

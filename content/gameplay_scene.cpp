@@ -49,6 +49,8 @@ const StageCard kStages[] = {
 constexpr float kBannerOpenY = -330.0f;
 constexpr float kBannerClosedY = 160.0f;
 constexpr float kBannerSlide = 0.3f; // seconds, eased in and out
+// The tutorial note's centre, clear below the open banner (130 tall).
+constexpr float kTutorialY = kBannerOpenY - 150.0f;
 
 // Titles are 96 px; the longest ones shrink to stay on one line (their rows are too low
 // for two).
@@ -139,7 +141,9 @@ void BuildGameplay(Scene) {
     BuildSqueezeSet(root->transform());
 
     // Over the cards: the tutorial note (first levels) and the title banner. Neither takes taps.
-    auto* tutorial = Kit::MakePanel("Tutorial", canvas->transform(), {0.5f, 0.0f}, {0.0f, 290.0f}, {760.0f, 110.0f},
+    // The note hangs under the banner: the bottom third belongs to the choice strips and
+    // the finger hints.
+    auto* tutorial = Kit::MakePanel("Tutorial", canvas->transform(), {0.5f, 1.0f}, {0.0f, kTutorialY}, {760.0f, 110.0f},
                                     Kit::Palette::Panel, 55.0f);
     tutorial->raycastTarget = false;
     Kit::MakeText("Caption", tutorial->transform(), "Make it just like the order!", 44.0f)->raycastTarget = false;

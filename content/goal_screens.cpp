@@ -25,6 +25,7 @@ constexpr Vector2 kCenter{0.5f, 0.5f};
 ui::Image* Sheet(ui::RectTransform* root, const std::string& header, Vector2 size) {
     Kit::MakeDim(root);
     auto* panel = Kit::MakePanel("Panel", root, kCenter, {0.0f, -40.0f}, size, Color::White());
+    Kit::KeepInside(panel);
     Kit::MakeText("Text", Kit::MakeRect("Header", panel->transform(), kTop, {0.0f, -90.0f}, {size.x - 80.0f, 110.0f}), header, 72.0f);
     return panel;
 }

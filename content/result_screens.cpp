@@ -72,6 +72,7 @@ Template::ResultUI* BuildResultScreen(Transform* popups, ui::RectTransform* coin
     Kit::MakeDim(root);
     auto* result = root->gameObject()->AddComponent<Template::ResultUI>();
     auto* panel = Kit::MakePanel("Panel", root, kCenter, {0.0f, -60.0f}, {940.0f, 1220.0f}, Color::White());
+    Kit::KeepInside(panel);
 
     // Headline: cheer on a win, a kind word on a near miss.
     auto* header = Kit::MakeRect("Header", panel->transform(), kTop, {0.0f, -175.0f}, {860.0f, 110.0f});
@@ -128,13 +129,15 @@ Template::ResultUI* BuildResultScreen(Transform* popups, ui::RectTransform* coin
 }
 
 void BuildRewardPreview(Transform* parent) {
-    auto* row = Kit::MakeRect("RewardPreview", parent, kTop, {0.0f, 200.0f}, {300.0f, 130.0f});
+    // A badge on the button's top-left corner, mirroring the video badge on the right: it
+    // reads as what the button wins and stays off the customer standing above it.
+    auto* row = Kit::MakeRect("RewardPreview", parent, {0.0f, 1.0f}, {130.0f, 20.0f}, {232.0f, 110.0f});
     auto* layout = row->gameObject()->AddComponent<ui::HorizontalLayoutGroup>();
-    layout->spacing = 24.0f;
+    layout->spacing = 16.0f;
     layout->childAlignment = ui::TextAnchor::MiddleCenter;
     auto* show = row->gameObject()->AddComponent<Template::RewardShow>();
     auto cell = [row](const char* name, float radius) {
-        auto* img = Kit::MakePanel(name, row, kCenter, {0.0f, 0.0f}, {120.0f, 120.0f}, Color::White(), radius);
+        auto* img = Kit::MakePanel(name, row, kCenter, {0.0f, 0.0f}, {100.0f, 100.0f}, Color::White(), radius);
         img->type = ui::ImageType::Simple;
         img->outlineWidth = 6.0f;
         img->outlineColor = Color::White();
@@ -143,7 +146,7 @@ void BuildRewardPreview(Transform* parent) {
     };
     show->_icon = cell("Icon", 24.0f);
     show->_icon->preserveAspect = true;
-    show->_syrup = cell("Syrup", 60.0f);
+    show->_syrup = cell("Syrup", 50.0f);
 }
 
 Template::RewardUI* BuildRewardPopup(Transform* popups) {
@@ -151,6 +154,7 @@ Template::RewardUI* BuildRewardPopup(Transform* popups) {
     Kit::MakeDim(root);
     auto* reward = root->gameObject()->AddComponent<Template::RewardUI>();
     auto* panel = Kit::MakePanel("Panel", root, kCenter, {0.0f, 0.0f}, {820.0f, 900.0f}, Color::White());
+    Kit::KeepInside(panel);
     Kit::MakeText("Text", Kit::MakeRect("Header", panel->transform(), kTop, {0.0f, -90.0f}, {740.0f, 110.0f}), "Reward!", 72.0f);
     auto* glow = Kit::MakePanel("Glow", panel->transform(), kCenter, {0.0f, 60.0f}, {360.0f, 360.0f},
                                 Color::FromHex("#FFE6A8"), 180.0f);

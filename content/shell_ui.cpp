@@ -105,6 +105,7 @@ ui::Image* Popup(Transform* parent, const std::string& name, const std::string& 
     Kit::MakeDim(rt);
     auto* panel = Kit::MakePanel("Panel", rt, kCenter, {0.0f, 0.0f}, size, Color::White());
     panel->gameObject()->AddComponent<ui::CanvasGroup>()->blocksRaycasts = true;
+    Kit::KeepInside(panel);
     auto* pop = panel->gameObject()->AddComponent<Art::PopIn>();
     pop->from = 0.9f;
     pop->seconds = 0.2f;
@@ -173,6 +174,11 @@ void BuildShellInterface(Flow& flow) {
     OnClick(vip, [](Flow& f) { f.PlayAfterRV(); });
     vip->gameObject()->AddComponent<HyperCasual::RVStatus>(); // greyed while no video is ready
     auto* crownText = Kit::MakeRect("VipCaption", mainMenu, kTop, {0.0f, -325.0f}, {800.0f, 90.0f});
+    // On a landscape window the order bubble rides where the caption stands upright: the
+    // caption takes the level caption's place beside the gear (the level is hidden then).
+    auto* crownPlace = crownText->gameObject()->AddComponent<Art::OrientationPlacement>();
+    crownPlace->portrait = {kTop, {0.0f, -325.0f}};
+    crownPlace->landscape = {{0.0f, 1.0f}, {480.0f, -120.0f}};
     Kit::MakeSceneText("Text", crownText, "A VIP is waiting!", 56.0f)->raycastTarget = false;
     flow._vip.emplace_back(crownText->gameObject());
     BuildRewardPreview(vip->transform());
@@ -337,7 +343,8 @@ void BuildShellInterface(Flow& flow) {
     flow._resultUI = BuildResultScreen(popups, coinCounter);
     {
         GameObject* root = nullptr;
-        auto* panel = Popup(popups, "SettingsUI", "Settings", {900.0f, 1100.0f}, &root);
+        // Tall enough for its rows and their shadows (the last link ends 825 below the top).
+        auto* panel = Popup(popups, "SettingsUI", "Settings", {900.0f, 960.0f}, &root);
         auto* settings = root->AddComponent<Template::SettingsUI>();
         // A white face tinted aqua when on and the locked grey when off: OFF reads at a glance.
         auto toggle = [&](const char* name, float y) {

@@ -278,6 +278,7 @@ Template::CustomizeUI* BuildCustomizeScreen(Transform* popups, Glacimel::Flow& f
     // Between the counters and the banner strip at the bottom.
     const Vector2 panelSize{1000.0f, 1470.0f};
     auto* panel = Kit::MakePanel("Panel", root, kCenter, {0.0f, -55.0f}, panelSize);
+    Kit::KeepInside(panel);
     Transform* p = panel->transform();
     Kit::MakeText("Text", Kit::MakeRect("Header", p, kTop, {0.0f, -78.0f}, {800.0f, 100.0f}), "Customize", 72.0f);
 
@@ -356,6 +357,7 @@ Template::ZidaReVadedScreen* BuildGalleryScreen(Transform* popups, Glacimel::Flo
     auto* screen = root->gameObject()->AddComponent<Template::ZidaReVadedScreen>();
     screen->_gameInfo = &flow;
     auto* panel = Kit::MakePanel("Panel", root, kCenter, {0.0f, -55.0f}, {1000.0f, 1470.0f});
+    Kit::KeepInside(panel);
     Transform* p = panel->transform();
     Kit::MakeText("Text", Kit::MakeRect("Header", p, kTop, {0.0f, -78.0f}, {800.0f, 100.0f}), "Gallery", 72.0f);
     Kit::MakeText("Text", Kit::MakeRect("Caption", p, kTop, {0.0f, -160.0f}, {860.0f, 60.0f}), "Bonus bottles and level photos", 40.0f,

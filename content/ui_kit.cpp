@@ -24,6 +24,11 @@ ui::RectTransform* MakeRect(const std::string& name, Transform* parent, Vector2 
     return rt;
 }
 
+void KeepInside(ui::Image* panel) {
+    auto* fit = panel->gameObject()->AddComponent<ui::FitInParent>();
+    fit->margin = {.left = 24.0f, .right = 24.0f, .top = 24.0f, .bottom = 150.0f};
+}
+
 ui::RectTransform* MakeFill(const std::string& name, Transform* parent) {
     GameObject* go = GameObject::Create<ui::RectTransform>(name, parent);
     auto* rt = ui::RectTransform::Of(go->transform());

@@ -46,6 +46,9 @@ eng::ui::Text* MakeSceneText(const std::string& name, eng::Transform* parent, co
 eng::ui::Button* MakeButton(const std::string& name, eng::Transform* parent, const std::string& caption, eng::Vector2 anchor,
                             eng::Vector2 position, eng::Vector2 size, eng::Color face = Palette::Primary,
                             float fontSize = 56.0f);
+// Keeps a screen's panel inside the window (scaled down on a wide, low one), clear of the
+// banner strip at the bottom.
+void KeepInside(eng::ui::Image* panel);
 // The full-screen dim behind a popup.
 eng::ui::Image* MakeDim(eng::Transform* parent);
 

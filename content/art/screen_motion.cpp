@@ -3,6 +3,7 @@
 #include "engine/anim/curve.h"
 #include "engine/render/scene/scene_render.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/layout.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/screen.h"
 
@@ -20,9 +21,19 @@ void BubbleAnchor::Place() {
     rt->SetAnchoredPosition(eng::Vector2(screen.x, screen.y) / (scale > 0.0f ? scale : 1.0f) + screenOffset);
 }
 
+void PopIn::SetScale(float s) {
+    // A panel kept inside a small window takes the pop-in on top of its fitting.
+    if (auto* fit = GetComponent<eng::ui::FitInParent>()) {
+        fit->animationScale = s;
+        fit->Apply();
+    } else {
+        transform()->SetLocalScale(eng::Vector3(s, s, 1.0f));
+    }
+}
+
 void PopIn::OnEnable() {
     t_ = 0.0f;
-    transform()->SetLocalScale(eng::Vector3(from, from, 1.0f));
+    SetScale(from);
     if (fade)
         if (auto* group = GetComponent<eng::ui::CanvasGroup>()) group->alpha = 0.0f;
 }
@@ -31,8 +42,7 @@ void PopIn::Update() {
     if (t_ >= seconds) return;
     t_ += eng::Time::unscaledDeltaTime();
     const float f = seconds > 0.0f ? eng::Mathf::Clamp01(t_ / seconds) : 1.0f;
-    const float s = from + (1.0f - from) * eng::Ease::OutBack(f);
-    transform()->SetLocalScale(eng::Vector3(s, s, 1.0f));
+    SetScale(from + (1.0f - from) * eng::Ease::OutBack(f));
     if (fade)
         if (auto* group = GetComponent<eng::ui::CanvasGroup>()) group->alpha = f;
 }

@@ -39,6 +39,7 @@ protected:
     void Update() override;
 
 private:
+    void SetScale(float s);
     float t_ = 0.0f;
 };
 

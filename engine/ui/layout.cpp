@@ -233,6 +233,33 @@ void ContentSizeFitter::Fit() {
         rt->SetSizeWithCurrentAnchors(Axis::Vertical, PreferredSizeOf(rt, Axis::Vertical));
 }
 
+// ------------------------------------------------------------------------- FitInParent
+
+float FitInParent::FitScale() const {
+    const RectTransform* rt = RectTransform::Of(transform());
+    const RectTransform* parent = rt && transform()->parent() ? RectTransform::Of(transform()->parent()) : nullptr;
+    if (!rt || !parent) return 1.0f;
+    const Rect own = rt->rect();   // about the pivot
+    const Rect room = parent->rect();
+    const Vector2 pivot(transform()->localPosition());
+    float fit = 1.0f;
+    // Each side: the pivot's distance to the parent's edge (less the margin) over the
+    // panel's reach from its pivot on that side.
+    auto limit = [&fit](float space, float reach) {
+        if (reach > 1e-3f) fit = std::min(fit, std::max(space, 0.0f) / reach);
+    };
+    limit(pivot.x - (room.x + margin.left), -own.x);
+    limit(room.x + room.width - margin.right - pivot.x, own.x + own.width);
+    limit(pivot.y - (room.y + margin.bottom), -own.y);
+    limit(room.y + room.height - margin.top - pivot.y, own.y + own.height);
+    return std::max(fit, 0.05f);
+}
+
+void FitInParent::Apply() {
+    const float s = FitScale() * animationScale;
+    transform()->SetLocalScale(Vector3(s, s, 1.0f));
+}
+
 namespace detail {
 
 namespace {

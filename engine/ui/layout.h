@@ -1,5 +1,5 @@
 // Automatic layout: rows, columns and grids of children, content sized to its children,
-// per-child size hints. Layout runs in Canvas::ForceUpdateCanvases (after input and
+// per-child size hints, panels kept inside their parent. Layout runs in Canvas::ForceUpdateCanvases (after input and
 // before rendering each frame): first size fitters (children before parents), then the
 // groups place their children (parents before children). Placed children are anchored
 // to the group's top-left corner.
@@ -124,6 +124,25 @@ public:
 
 protected:
     void OnAttached() override;
+};
+
+// Keeps a panel inside its parent: scales it down about its pivot, never up, so that it
+// stays within the parent's rectangle less the margin (a tall portrait panel on a wide,
+// low window). The size stays as authored, so its contents keep their layout. Anything
+// else that animates the scale (a pop-in) sets `animationScale`, which is multiplied in.
+class FitInParent : public Behaviour {
+public:
+    RectOffset margin;            // parent units kept free on each side
+    float animationScale = 1.0f;
+
+    // The fitting factor in (0, 1] at the current sizes.
+    float FitScale() const;
+    // Sets the scale now (also on enable and every LateUpdate).
+    void Apply();
+
+protected:
+    void OnEnable() override { Apply(); }
+    void LateUpdate() override { Apply(); }
 };
 
 namespace detail {

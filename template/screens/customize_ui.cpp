@@ -16,13 +16,7 @@ namespace Tessary::HyperCasual::Template {
 
 namespace {
 
-struct TabBinding {
-    const char* name;
-    ShopTab CustomizeUI::*tab;
-    eng::Ref<eng::GameObject> CustomizeUI::*notSelected;
-};
-
-constexpr TabBinding kTabs[] = {
+constexpr TabBinding<CustomizeUI> kTabs[] = {
     {"bottles", &CustomizeUI::_bottle, &CustomizeUI::_notSelectBottle},
     {"syrup", &CustomizeUI::_syrup, &CustomizeUI::_notSelectSyrup},
     {"candies", &CustomizeUI::_candies, &CustomizeUI::_notSelectCandies},
@@ -98,26 +92,18 @@ std::vector<ItemUI*> CustomizeUI::Cells() const { return GridCells(_item.get());
 void CustomizeUI::_Filter() {
     Refresh();
     // The stencil tab keeps its own sorting order.
-    for (const TabBinding& t : kTabs) MarkTab(this->*t.tab, this->*t.notSelected, _category == t.name, t.tab != &CustomizeUI::_stencil);
-    if (!_item) return;
-    eng::Transform* grid = _item->transform()->parent();
-    if (!grid) return;
-    ClearGrid(_item.get());
+    MarkTabs(*this, kTabs, _category, &CustomizeUI::_stencil);
     auto list = _items.find(_category);
-    if (list == _items.end()) return;
-
-    _item->gameObject()->SetActive(true);
-    std::vector<ItemData> sorted = list->second;
-    ShopSort(sorted);
-    for (const ItemData& item : sorted) {
-        ItemUI* cell = eng::Instantiate(_item.get(), grid);
-        if (!cell) continue;
-        cell->Setup(item, this);
-        if (item.Id == _handsSelected || item.Id == _trinketSelected) cell->Selected();
+    if (list == _items.end()) {
+        ClearGrid(_item.get());
+        return;
     }
-    for (int i = 0, n = CustomizeFillers(static_cast<int>(sorted.size())); i < n; ++i)
-        if (ItemUI* filler = eng::Instantiate(_item.get(), grid)) filler->Soon();
-    _item->gameObject()->SetActive(false);
+    FillGrid(_item.get(), list->second,
+             [this](ItemUI& cell, const ItemData& item) {
+                 cell.Setup(item, this);
+                 if (item.Id == _handsSelected || item.Id == _trinketSelected) cell.Selected();
+             },
+             CustomizeFillers(static_cast<int>(list->second.size())));
 }
 
 void CustomizeUI::Buy(ItemUI& item) {

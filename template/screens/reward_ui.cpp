@@ -83,8 +83,17 @@ void RewardUI::_EffectOff() { SetActive(_rewardEffect, false); }
 
 // ---------------------------------------------------------------- RewardShow
 
-void RewardShow::OnEnable() {
+namespace {
+std::string CurrentCustomer() { return Glacimel::OrderManager::Prefab ? Glacimel::OrderManager::Prefab.name() : std::string(); }
+} // namespace
+
+void RewardShow::LateUpdate() {
+    if (CurrentCustomer() != _customer) Show();
+}
+
+void RewardShow::Show() {
     _shown = 0;
+    _customer = CurrentCustomer();
     eng::Transform* parent = _icon ? _icon->transform()->parent() : _syrup ? _syrup->transform()->parent() : nullptr;
     if (!parent) return;
     for (int i = parent->childCount() - 1; i >= 0; --i) {
@@ -94,7 +103,7 @@ void RewardShow::OnEnable() {
     }
 
     std::vector<const LevelRewardData*> rewards;
-    const std::string customer = Glacimel::OrderManager::Prefab ? Glacimel::OrderManager::Prefab.name() : std::string();
+    const std::string& customer = _customer;
     auto* flow = eng::FindObjectOfType<Glacimel::Flow>();
     if (Glacimel::IsSpecialCustomer(customer) && !(flow && flow->IsHeadless))
         rewards = LevelRewardData::GetAllRewardForSpecial(Glacimel::SpecialName(customer));

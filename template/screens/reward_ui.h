@@ -60,10 +60,14 @@ public:
     int shown() const { return _shown; }
 
 protected:
-    void OnEnable() override;
+    void OnEnable() override { Show(); }
+    // The menu may show the preview before it picks the customer: it follows a change.
+    void LateUpdate() override;
 
 private:
+    void Show();
     int _shown = 0;
+    std::string _customer; // the customer the preview was made for
 };
 
 } // namespace Tessary::HyperCasual::Template

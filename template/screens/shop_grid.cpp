@@ -37,6 +37,20 @@ void ClearGrid(const ItemUI* templ) {
     }
 }
 
+void FillGrid(ItemUI* templ, std::vector<ItemData> items, const std::function<void(ItemUI&, const ItemData&)>& setup,
+              int fillers) {
+    eng::Transform* grid = templ ? templ->transform()->parent() : nullptr;
+    if (!grid) return;
+    ClearGrid(templ);
+    templ->gameObject()->SetActive(true); // copies of an active template start active
+    ShopSort(items);
+    for (const ItemData& item : items)
+        if (ItemUI* cell = eng::Instantiate(templ, grid)) setup(*cell, item);
+    for (int i = 0; i < fillers; ++i)
+        if (ItemUI* filler = eng::Instantiate(templ, grid)) filler->Soon();
+    templ->gameObject()->SetActive(false);
+}
+
 void CompletePurchase(const ItemData& item, const std::string& context, const PurchaseView& view) {
     TakePrice(item);
     if (view.currency) view.currency->Refresh();

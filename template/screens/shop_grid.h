@@ -2,6 +2,7 @@
 // with its answer on screen (sound, haptic, coin burst, counters counting down).
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,26 @@ struct ShopTab {
 // Marks a tab current or not: its marker on exactly when current, its "not selected"
 // overlay on exactly when not; raises its canvas's sorting order to 1 when asked.
 void MarkTab(ShopTab& tab, const eng::Ref<eng::GameObject>& notSelected, bool current, bool raiseOrder);
+
+// A shop screen's tab by category name: its tab and its "not selected" overlay.
+template <class Screen>
+struct TabBinding {
+    const char* name;
+    ShopTab Screen::*tab;
+    eng::Ref<eng::GameObject> Screen::*notSelected;
+};
+// Marks the current category's tab and unmarks the others; every tab but `ownOrder`
+// (which keeps its authored sorting order) is raised.
+template <class Screen, size_t N>
+void MarkTabs(Screen& screen, const TabBinding<Screen> (&tabs)[N], const std::string& current, ShopTab Screen::*ownOrder) {
+    for (const TabBinding<Screen>& t : tabs) MarkTab(screen.*t.tab, screen.*t.notSelected, current == t.name, t.tab != ownOrder);
+}
+
+// Rebuilds the grid beside the template: the items in shop order (ShopSort), each cell
+// made from the template and handed to `setup`, then `fillers` "coming soon" cells. The
+// template ends hidden. Nothing happens without a template under a parent.
+void FillGrid(ItemUI* templ, std::vector<ItemData> items, const std::function<void(ItemUI& cell, const ItemData& item)>& setup,
+              int fillers);
 
 // The cells next to the template under its parent, in order, leaving out the template and
 // cells already on their way out.

@@ -18,13 +18,7 @@ namespace Tessary::HyperCasual::Template {
 
 namespace {
 
-struct TabBinding {
-    const char* name;
-    ShopTab TruckCustomizeScreen::*tab;
-    eng::Ref<eng::GameObject> TruckCustomizeScreen::*notSelected;
-};
-
-constexpr TabBinding kTabs[] = {
+constexpr TabBinding<TruckCustomizeScreen> kTabs[] = {
     {"shape", &TruckCustomizeScreen::_shape, &TruckCustomizeScreen::_notSelectShape},
     {"skin", &TruckCustomizeScreen::_skin, &TruckCustomizeScreen::_notSelectSkin},
     {"sign", &TruckCustomizeScreen::_sign, &TruckCustomizeScreen::_notSelectSign},
@@ -91,6 +85,9 @@ void TruckCustomizeScreen::Open() {
     if (_flow) _flow->HideAll();
     _wasSettingsEffected = _settingsButton && _settingsButton->activeSelf();
     if (_wasSettingsEffected) _settingsButton->SetActive(false);
+    // The level caption would stand over the truck the camera frames.
+    _wasHeaderShown = _flow && _flow->_headerObj && _flow->_headerObj->activeSelf();
+    if (_wasHeaderShown) _flow->_headerObj->SetActive(false);
     gameObject()->SetActive(true);
     AudioEffects::PlayButtonPress();
     Haptics::LightImpact();
@@ -116,6 +113,8 @@ void TruckCustomizeScreen::Close() {
         ShowIf(_settingsButton, true);
         _wasSettingsEffected = false;
     }
+    if (_wasHeaderShown && _flow && _flow->_headerObj) _flow->_headerObj->SetActive(true);
+    _wasHeaderShown = false;
 }
 
 void TruckCustomizeScreen::ChangeCategory(const std::string& category) {
@@ -131,29 +130,20 @@ std::vector<ItemUI*> TruckCustomizeScreen::Cells() const { return GridCells(_ite
 void TruckCustomizeScreen::_Filter() {
     Refresh();
     // The sign tab keeps its own sorting order.
-    for (const TabBinding& t : kTabs)
-        MarkTab(this->*t.tab, this->*t.notSelected, _category == t.name, t.tab != &TruckCustomizeScreen::_sign);
-    if (!_item) return;
-    eng::Transform* grid = _item->transform()->parent();
-    if (!grid) return;
-    ClearGrid(_item.get());
+    MarkTabs(*this, kTabs, _category, &TruckCustomizeScreen::_sign);
     auto list = _items.find(_category);
-    if (list == _items.end()) return;
-
-    _item->gameObject()->SetActive(true);
-    std::vector<ItemData> sorted = list->second;
-    ShopSort(sorted);
-    for (const ItemData& item : sorted) {
-        ItemUI* cell = eng::Instantiate(_item.get(), grid);
-        if (!cell) continue;
-        cell->Setup(item, this);
-        // "No sign" leads the strip, whatever it costs.
-        if (item.Id.find("none") != std::string::npos) cell->transform()->SetAsFirstSibling();
-        if (item.Id == _shapeSelected || item.Id == _signSelected || item.Id == _skinSelected) cell->Selected();
+    if (list == _items.end()) {
+        ClearGrid(_item.get());
+        return;
     }
-    for (int i = 0, n = TruckFillers(static_cast<int>(sorted.size())); i < n; ++i)
-        if (ItemUI* filler = eng::Instantiate(_item.get(), grid)) filler->Soon();
-    _item->gameObject()->SetActive(false);
+    FillGrid(_item.get(), list->second,
+             [this](ItemUI& cell, const ItemData& item) {
+                 cell.Setup(item, this);
+                 // "No sign" leads the strip, whatever it costs.
+                 if (item.Id.find("none") != std::string::npos) cell.transform()->SetAsFirstSibling();
+                 if (item.Id == _shapeSelected || item.Id == _signSelected || item.Id == _skinSelected) cell.Selected();
+             },
+             TruckFillers(static_cast<int>(list->second.size())));
 }
 
 void TruckCustomizeScreen::Buy(ItemUI& item) {

@@ -5,7 +5,8 @@
 //
 //   CustomizeCameraTag   on the truck's virtual camera: Show takes over (999), Hide gives back (−1)
 //   Init                 once at start: the stored choices, defaults where empty; ends closed
-//   Open / Close         the camera, the menu buttons, the hint and the settings button
+//   Open / Close         the camera, the menu buttons, the hint, the settings button and
+//                        the level caption
 //   Buy, Use             called by the cells
 //   AddSkinChanged       truck listeners, told the skin, shape and sign at once
 #pragma once
@@ -59,6 +60,7 @@ public:
     std::string _category = "skin";
     std::string _shapeSelected, _skinSelected, _signSelected;
     bool _wasSettingsEffected = false;
+    bool _wasHeaderShown = false; // the level caption was showing when the screen opened
 
     void Init() override;
     void Refresh() override;

@@ -22,6 +22,11 @@ TEST(Options, EachMistakeIsNamedInTheMessage) {
         {{"--headless", "--headless"}, "--headless is given twice"},
         {{"--offscreen", "--offscreen"}, "--offscreen is given twice"},
         {{"--headless", "--offscreen"}, "--headless and --offscreen exclude each other"},
+        {{"--stop-at", "attic"}, "--stop-at needs one of the names: splash menu"},
+        {{"--stop-at"}, "--stop-at needs one of the names:"},
+        {{"--stop-at", "menu", "--replay", "in.jsonl"}, "--replay and --stop-at both play the game"},
+        {{"--shots", "out"}, "--shots needs --autoplay N"},
+        {{"--shots", "out", "--autoplay", "1", "--stop-at", "menu"}, "--shots and --stop-at exclude each other"},
     };
     for (const auto& c : cases) {
         const auto r = ParseOptions(c.args);
@@ -30,4 +35,15 @@ TEST(Options, EachMistakeIsNamedInTheMessage) {
     const auto good = ParseOptions({"--headless", "--frames", "2147483647", "--seed", "0"});
     EXPECT_EQ(good.error, "");
     EXPECT_EQ(good.options.frames, 2147483647);
+}
+
+TEST(Options, StopAtAndShotsTakeTheScreenNames) {
+    const auto stop = ParseOptions({"--offscreen", "--stop-at", "nitrogen"});
+    EXPECT_EQ(stop.error, "");
+    EXPECT_EQ(stop.options.stopAt, "nitrogen");
+    const auto shots = ParseOptions({"--autoplay", "1", "--shots", "pictures"});
+    EXPECT_EQ(shots.error, "");
+    EXPECT_EQ(shots.options.shotsDir, "pictures");
+    // The help lists the names, which the contact-sheet script reads from it.
+    EXPECT_NE(glacimel::Usage().find("names: splash menu settings"), std::string::npos);
 }

@@ -198,4 +198,28 @@ TEST_F(UiTest, ContentSizeFitterGrowsAHorizontalRowToItsChildren) {
     EXPECT_NEAR(b->worldRect().center().y, 480.0f, 1e-3f);
 }
 
+TEST_F(UiTest, FitInParentShrinksATallPanelToItsMarginsAndNeverGrowsOne) {
+    Screen::SetSize(1000, 600);
+    Canvas* canvas = MakeCanvas("Canvas", 0, false); // canvas units are pixels
+    RectTransform* tall = Centered("Tall", canvas->transform(), {0.0f, -50.0f}, {400.0f, 800.0f});
+    auto* fit = tall->gameObject()->AddComponent<FitInParent>();
+    fit->margin = {.left = 20.0f, .right = 20.0f, .top = 20.0f, .bottom = 100.0f};
+    Canvas::ForceUpdateCanvases();
+    fit->Apply();
+    // The pivot sits 250 px up; 150 px to the bottom margin for a 400 px half-height.
+    EXPECT_NEAR(fit->FitScale(), 0.375f, 1e-4f);
+    ExpectRect(tall->worldRect(), 425.0f, 100.0f, 150.0f, 300.0f, "tall, fitted");
+    // A pop-in multiplies in; the size stays as authored, so its contents keep their layout.
+    fit->animationScale = 0.5f;
+    fit->Apply();
+    EXPECT_NEAR(tall->transform()->localScale().x, 0.1875f, 1e-4f);
+    EXPECT_EQ(tall->rect().height, 800.0f);
+
+    RectTransform* small = Centered("Small", canvas->transform(), {0.0f, 0.0f}, {200.0f, 100.0f});
+    auto* keep = small->gameObject()->AddComponent<FitInParent>();
+    keep->Apply();
+    EXPECT_EQ(keep->FitScale(), 1.0f);
+    EXPECT_EQ(small->transform()->localScale().x, 1.0f);
+}
+
 } // namespace uitest

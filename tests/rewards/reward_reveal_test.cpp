@@ -273,4 +273,15 @@ TEST_F(Reveal, ThePreviewShowsASpecialOrdersTwoRewardsOrNothing) {
     PlayerPrefs::SetInt("GameData::Level", 44); // the gems at 45 and the coins at 50
     reshow();
     EXPECT_EQ(show->shown(), 2);
+
+    // The menu shows the preview before it picks the customer: a special chosen while it
+    // shows gets its own rewards.
+    PlayerPrefs::SetInt("GameData::Level", 3);
+    Glacimel::OrderManager::Prefab = eng::PrefabRef("Granny");
+    reshow();
+    ASSERT_EQ(show->shown(), 0);
+    Glacimel::OrderManager::Prefab = eng::PrefabRef("Special_Queen");
+    eng::Engine::RunFrames(2);
+    EXPECT_EQ(show->shown(), 2);
+    EXPECT_EQ(row->transform()->childCount(), 4);
 }

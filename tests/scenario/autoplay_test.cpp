@@ -99,6 +99,29 @@ TEST_F(AutoplayRun, PlaysOffscreenAndLeavesAScreenshot) {
     EXPECT_LT(seconds, 240.0); // software GL on a small machine is slow; the bound only catches a hang
 }
 
+// The bot finds its way to every kind of named screen: the menu's screens by their
+// buttons, a stage of the second level, the first VIP offer, the screens after a level.
+// Headless, so fast; one small offscreen run from the menu checks the picture.
+TEST_F(AutoplayRun, StopsAtNamedScreens) {
+    for (const char* name : {"quit", "leave", "vip", "squeeze", "reward"}) {
+        SCOPED_TRACE(name);
+        fs::remove_all(dir);
+        double seconds = 0.0;
+        auto r = Run({"--headless", "--ads", "instant", "--stop-at", name}, &seconds);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const auto lines = Lines(r.out);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back(), nlohmann::json({{"stopped_at", name}}));
+    }
+    fs::remove_all(dir);
+    double seconds = 0.0;
+    ASSERT_EQ(Run({"--headless", "--autoplay", "1"}, &seconds).exitCode, 0);
+    const fs::path shot = dir / "settings.png";
+    auto r = Run({"--offscreen", "--window", "270x480", "--stop-at", "settings", "--screenshot", shot.string()}, &seconds);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_GT(fs::file_size(shot), 1000u);
+}
+
 // ---------------------------------------------------------------- in-process parts
 
 using namespace uitest;
