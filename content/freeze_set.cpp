@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "content/art/art_kit.h"
+#include "content/art/item_icons.h"
 #include "content/bottles/bottle_templates.h"
 #include "content/ui_kit.h"
 #include "engine/anim/anim.h"
@@ -12,8 +13,10 @@
 #include "engine/render/meshgen/meshgen.h"
 #include "engine/render/scene/scene_render.h"
 #include "engine/ui/ui.h"
+#include "game/bottle/bottle_item.h"
 #include "game/stages/freeze/freeze.h"
 #include "game/stages/freeze/ice_painter.h"
+#include "gameplay/icons.h"
 #include "services/audio/audio_clips.h"
 
 namespace Tessary::Content {
@@ -48,11 +51,59 @@ void Door(const Ref<Transform>& door, float open) {
     if (door) door->SetLocalRotation(EulerDegrees(0.0f, kDoorOpen * open, 0.0f));
 }
 
+// The freezer's gloved hands: two mitts on sleeves reaching in from the sides, children
+// of the pick-up anchor so they carry the bottle with it. Hidden until an animation
+// shows them.
+struct Hands {
+    Ref<GameObject> root;
+    Ref<Transform> left, right;
+};
+
+Hands BuildHands(Transform* anchor) {
+    MeshHandle mitt = Art::CachedMesh("freeze.mitt", [] {
+        Art::Assembly a;
+        const Color glove = Color::FromHex("#F4F7FF");
+        const Color cuff = Art::Palette::Aqua;
+        // Built for the left hand: the palm faces +x (the bottle), the sleeve runs to −x.
+        a.Add(meshgen::Sphere(0.075f, 14, 8), Art::TRS({0.0f, 0.0f, 0.0f}, {}, {0.7f, 1.0f, 0.9f}), glove);
+        a.Add(meshgen::Sphere(0.032f, 10, 6), Art::TRS({0.02f, 0.055f, -0.05f}, {}, {0.9f, 1.3f, 0.9f}), glove);
+        a.Add(meshgen::Cylinder(0.06f, 0.05f, 16), Art::TRS({-0.075f, 0.0f, 0.0f}, {0.0f, 0.0f, 90.0f}), cuff);
+        a.Add(meshgen::Cylinder(0.05f, 0.6f, 14), Art::TRS({-0.4f, 0.0f, 0.0f}, {0.0f, 0.0f, 90.0f}), Art::Lighter(cuff, 0.35f));
+        return a.Build();
+    });
+    Hands h;
+    GameObject* root = Art::Node("Hands", anchor);
+    h.root = root;
+    h.left = Art::MeshNode("LeftHand", root->transform(), mitt, Art::VertexToon())->transform();
+    h.right = Art::MeshNode("RightHand", root->transform(), mitt, Art::VertexToon())->transform();
+    h.right->SetLocalRotation(EulerDegrees(0.0f, 180.0f, 0.0f));
+    root->SetActive(false);
+    return h;
+}
+
+// The hands reach in over [from, from + 0.1 s], grip the bottle (its radius, half-way up)
+// until `until`, and pull back out over the next 0.1 s; hidden outside that span.
+void PoseHands(const Hands& h, const Ref<FreezeEvents>& ev, double t, double from, double until) {
+    if (!h.root || !h.left || !h.right) return;
+    const bool shown = t >= from && t <= until + 0.12;
+    if (h.root->activeSelf() != shown) h.root->SetActive(shown);
+    if (!shown) return;
+    float radius = 0.2f;
+    if (ev && ev->_bottleObj)
+        if (auto* bottle = ev->_bottleObj->gameObject()->GetComponentInChildren<BottleItem>()) radius = bottle->GetRadius();
+    const float reach = Smooth(t, from, from + 0.1) * (1.0f - Smooth(t, until, until + 0.1));
+    const float x = radius + 0.06f + 0.55f * (1.0f - reach);
+    const float y = kBottleHeight * 0.42f;
+    h.left->SetLocalPosition({-x, y, 0.0f});
+    h.right->SetLocalPosition({x, y, 0.0f});
+}
+
 // Put in: the door opens, the bottle is picked up at home, carried inside, the door
 // closes; then Ready. Take out is the same backwards, ending with Drop at home and Done.
-std::shared_ptr<Timeline> PutIn(Ref<FreezeEvents> ev, Ref<Transform> door, Ref<Transform> anchor) {
+std::shared_ptr<Timeline> PutIn(Ref<FreezeEvents> ev, Ref<Transform> door, Ref<Transform> anchor, Hands hands) {
     auto tl = std::make_shared<Timeline>();
     tl->duration = 1.6;
+    tl->AddTrack("Hands", [hands, ev](double t) { PoseHands(hands, ev, t, 0.25, 1.0); });
     tl->AddTrack("Door", [door](double t) { Door(door, Smooth(t, 0.0, 0.35) * (1.0f - Smooth(t, 1.05, 1.4))); });
     tl->AddTrack("Carry", [anchor, ev](double t) {
         if (!anchor || !ev) return;
@@ -69,9 +120,10 @@ std::shared_ptr<Timeline> PutIn(Ref<FreezeEvents> ev, Ref<Transform> door, Ref<T
     return tl;
 }
 
-std::shared_ptr<Timeline> TakeOut(Ref<FreezeEvents> ev, Ref<Transform> door, Ref<Transform> anchor) {
+std::shared_ptr<Timeline> TakeOut(Ref<FreezeEvents> ev, Ref<Transform> door, Ref<Transform> anchor, Hands hands) {
     auto tl = std::make_shared<Timeline>();
     tl->duration = 1.6;
+    tl->AddTrack("Hands", [hands, ev](double t) { PoseHands(hands, ev, t, 0.2, 1.02); });
     tl->AddTrack("Door", [door](double t) { Door(door, Smooth(t, 0.0, 0.35) * (1.0f - Smooth(t, 1.1, 1.45))); });
     tl->AddTrack("Carry", [anchor, ev](double t) {
         if (!anchor || !ev) return;
@@ -105,9 +157,22 @@ void PressArea(const std::string& name, Transform* canvas) {
                                                                       [](ui::PointerEventData&) {});
 }
 
-// A choice card with its lock and video badges.
-FreezeUIItem* ChoiceCard(const std::string& name, Transform* panel, float x, const std::string& caption, Color face) {
-    ui::Button* button = Kit::MakeButton(name, panel, caption, {0.5f, 0.5f}, {x, -40.0f}, {400.0f, 300.0f}, face, 52.0f);
+// A choice card: the way's picture over its name, with its lock and video badges.
+FreezeUIItem* ChoiceCard(const std::string& name, Transform* panel, float x, const std::string& caption, Color face,
+                         const std::string& icon) {
+    ui::Button* button = Kit::MakeButton(name, panel, "", {0.5f, 0.5f}, {x, -40.0f}, {400.0f, 300.0f}, face, 52.0f);
+    auto* picture = Kit::MakeRect("Icon", button->transform(), {0.5f, 0.5f}, {0.0f, 36.0f}, {176.0f, 176.0f})
+                        ->gameObject()
+                        ->AddComponent<ui::Image>();
+    picture->sprite = HyperCasual::Gameplay::Icons::Get(icon);
+    picture->preserveAspect = true;
+    picture->raycastTarget = false;
+    // No picture drawn (no renderer): the name alone, centred.
+    picture->gameObject()->SetActive(picture->sprite.texture.IsSet());
+    const float captionY = picture->sprite.texture.IsSet() ? -100.0f : 0.0f;
+    Kit::MakeText("Caption", Kit::MakeRect("CaptionRow", button->transform(), {0.5f, 0.5f}, {0.0f, captionY}, {380.0f, 80.0f}),
+                  caption, 52.0f, Color::White())
+        ->raycastTarget = false;
     auto* item = button->gameObject()->AddComponent<FreezeUIItem>();
     ui::Image* lock = Kit::MakePanel("Lock", button->transform(), {1.0f, 1.0f}, {-36.0f, -36.0f}, {84.0f, 84.0f},
                                      Kit::Palette::Locked, 24.0f);
@@ -129,8 +194,11 @@ void BuildSelection(Freeze* freeze, Transform* root) {
     Kit::MakeText("Title", Kit::MakeRect("TitleRow", panel->transform(), {0.5f, 1.0f}, {0.0f, -70.0f}, {900.0f, 90.0f}),
                   "How to freeze it?", 56.0f)
         ->raycastTarget = false;
-    FreezeUIItem* freezer = ChoiceCard("FreezerButton", panel->transform(), -220.0f, "FREEZER", Kit::Palette::Secondary);
-    FreezeUIItem* nitro = ChoiceCard("NitrogenButton", panel->transform(), 220.0f, "NITROGEN", Kit::Palette::Primary);
+    Art::RegisterItemIcons();
+    FreezeUIItem* freezer =
+        ChoiceCard("FreezerButton", panel->transform(), -220.0f, "FREEZER", Kit::Palette::Secondary, Art::kFreezerIcon);
+    FreezeUIItem* nitro =
+        ChoiceCard("NitrogenButton", panel->transform(), 220.0f, "NITROGEN", Kit::Palette::Primary, "icon.tools.nitrogen");
     Ref<Freeze> self(freeze);
     freezer->GetComponent<ui::Button>()->onClick.Add([self] {
         if (self) self->ChooseFreezer();
@@ -184,10 +252,12 @@ void BuildFreezer(Freeze* freeze, Transform* root, Transform* bottleHome) {
     events->_freezerOpen = HyperCasual::AudioClips::Get("button");
     events->_freezerClose = HyperCasual::AudioClips::Get("cap_pop");
     events->_home = kBottleSpot;
+    const Hands hands = BuildHands(anchor);
     auto* open = set->AddComponent<TimelineDirector>();
-    open->SetTimeline(PutIn(events, hinge, anchor));
+    open->SetTimeline(PutIn(events, hinge, anchor, hands));
     auto* out = GameObject::Create("OutDirector", set->transform())->AddComponent<TimelineDirector>();
-    out->SetTimeline(TakeOut(events, hinge, anchor));
+    out->SetTimeline(TakeOut(events, hinge, anchor, hands));
+    freeze->_hands = hands.root;
 
     // Cold air rolling out of the cabinet while the clock runs.
     GameObject* mist = GameObject::Create("ColdMist", set->transform());
@@ -272,6 +342,9 @@ void BuildNitrogen(Freeze* freeze, Transform* root) {
     freeze->_holdTutorial2 = Hint("SprayHint", canvas->transform(), "Drag over the bottle to spray!");
     freeze->_nitrogenParent = set;
     freeze->_nitrogen = nozzleT;
+    // Close enough to stay in the spray view, above and beside the spot it sprays.
+    freeze->_nozzleDistance = 0.35f;
+    freeze->_nozzleShift = {0.26f, 0.2f, 0.0f};
     set->SetActive(false);
 }
 

@@ -405,12 +405,37 @@ void Nitrogen(Sticker& s) {
     s.Add([](Vector2 p) { return Circle(p, {0.45f, 0.75f}, 0.12f) || Circle(p, {0.62f, 0.55f}, 0.08f); }, Color::White());
 }
 
+// A tall two-door cabinet with its handles and a snowflake on the upper door.
+void Freezer(Sticker& s) {
+    s.Add([](Vector2 p) { return Box(p, {0.0f, -0.04f}, {0.5f, 0.86f}, 0.16f); }, Color::FromHex("#DDEFFF"));
+    s.Add([](Vector2 p) { return Box(p, {0.0f, 0.3f}, {0.5f, 0.025f}, 0.0f); }, Color::FromHex("#9FC7EE"), false);
+    s.Add([](Vector2 p) { return Box(p, {0.32f, 0.52f}, {0.045f, 0.14f}, 0.04f) || Box(p, {0.32f, -0.02f}, {0.045f, 0.2f}, 0.04f); },
+          Color::FromHex("#7D7791"));
+    s.Add(
+        [](Vector2 p) {
+            const Vector2 q = p - Vector2(-0.12f, 0.58f);
+            bool arm = false;
+            for (int k = 0; k < 3; ++k) {
+                const float a = static_cast<float>(k) * 1.0471976f; // 60°
+                const Vector2 d(std::cos(a), std::sin(a));
+                arm = arm || Capsule(q, -0.17f * d, 0.17f * d, 0.035f);
+            }
+            return arm;
+        },
+        Color::FromHex("#28C4D8"), false);
+    s.Add([](Vector2 p) { return Box(p, {0.0f, -0.86f}, {0.42f, 0.06f}, 0.04f); }, Color::FromHex("#9FC7EE"));
+}
+
 // The drawing for an item id; false when it is not one drawn here.
 bool Design(const std::string& id, Sticker& s) {
     if (id == kSyrupShapeIcon || id == kSyrupTabIcon) {
         const Color c = id == kSyrupTabIcon ? Color::FromHex("#FF4D6D") : Color::FromHex("#F4F4F4");
         s.Add([](Vector2 p) { return Circle(p, {0.0f, -0.25f}, 0.58f) || Polygon({{-0.52f, -0.05f}, {0.52f, -0.05f}, {0.0f, 0.9f}}, p); }, c);
         s.Add([](Vector2 p) { return Ellipse(p, {-0.22f, -0.08f}, {0.1f, 0.2f}); }, Color::White(), false);
+        return true;
+    }
+    if (id == kFreezerIcon) {
+        Freezer(s);
         return true;
     }
     if (id.rfind("bottles.", 0) == 0) Bottle(id, s);
@@ -456,6 +481,7 @@ void RegisterItemIcons() {
     std::vector<IconJob> jobs;
     Queue(*r, jobs, kSyrupShapeIcon, kSyrupShapeIcon);
     Queue(*r, jobs, kSyrupTabIcon, kSyrupTabIcon);
+    Queue(*r, jobs, kFreezerIcon, kFreezerIcon);
     try {
         for (const auto& item : HyperCasual::Template::DataFiles::Items()) Queue(*r, jobs, item.Icon, item.Id);
     } catch (const std::exception& e) {

@@ -10,6 +10,8 @@ namespace Tessary::Content::Art {
 inline constexpr const char* kSyrupShapeIcon = "icon.syrup.shape";
 // A pink drop for the syrup tab.
 inline constexpr const char* kSyrupTabIcon = "icon.syrup.tab";
+// The freeze stage's freezer choice (the nitrogen choice shows the tool's own picture).
+inline constexpr const char* kFreezerIcon = "icon.freeze.freezer";
 
 // Registers the pictures on the current renderer (nothing without one). Safe to call
 // again: pictures already registered with a live texture are kept.

@@ -7,8 +7,10 @@
 
 #include "content/art/art_kit.h"
 #include "engine/audio/synth/synth.h"
+#include "engine/particles/trail_renderer.h"
 #include "engine/physics/physics.h"
 #include "game/stages/candy/candy_color.h"
+#include "game/stages/candy/candy_landing.h"
 #include "services/audio/audio_manager.h"
 
 namespace Tessary::Content {
@@ -16,6 +18,7 @@ namespace Tessary::Content {
 using namespace eng;
 using Tessary::HyperCasual::SfxTag;
 using Tessary::HyperCasual::Glacimel::CandyColor;
+using Tessary::HyperCasual::Glacimel::CandyLanding;
 
 namespace {
 
@@ -224,9 +227,20 @@ GameObject* BuildCandy(const CandyLook& look, Transform* parent) {
     body->collisionDetection = CollisionDetection::Continuous;
 
     root->AddComponent<SfxTag>()->_audio = LandingClip(look);
+    root->AddComponent<CandyLanding>();
+
+    // A short streak while it falls, gone as soon as it rests.
+    auto* trail = root->AddComponent<TrailRenderer>();
+    trail->time = 0.22f;
+    trail->startWidth = 0.05f; // about a candy across
+    trail->endWidth = 0.0f;
+    trail->startColor = Color(1.0f, 1.0f, 1.0f, 0.7f);
+    trail->minVertexDistance = 0.02f;
+    trail->maxPoints = 12;
 
     auto* colour = root->AddComponent<CandyColor>();
     colour->_renderer = renderer;
+    colour->_trail = trail;
     for (const Tone2& t : look.colours)
         colour->_options.push_back({.FresnelColor = Color::FromHex(t.rim, 0.7f),
                                     .ColorA = Color::FromHex(t.a),

@@ -13,6 +13,7 @@
 //                      children), states, Get/SetParticles, custom data,
 //                      onParticleTrigger, materials, meshes, Submit, BakeMesh
 //   presets.h          ready descriptors: CelebrationBurst, SoftMist, LiquidStream
+//   trail_renderer.h   TrailRenderer: a fading camera-facing ribbon behind a moving object
 //
 // Contracts
 //   - Main thread only. Enabled systems step once per frame after LateUpdate (engine
@@ -28,4 +29,5 @@
 #include "engine/particles/particle_system.h"
 #include "engine/particles/particle_types.h"
 #include "engine/particles/presets.h"
+#include "engine/particles/trail_renderer.h"
 #include "engine/particles/trigger_volume.h"

@@ -145,6 +145,10 @@ Renderer::Renderer(std::unique_ptr<RenderDevice> device) : s_(std::make_unique<R
     LiveRenderers().push_back(this);
     s_->device = std::move(device);
     s_->headless = s_->device->kind() == DeviceKind::Null;
+    // A scene's draw list grows while a level plays (candies dropped, copies on the rope):
+    // room for a full scene from the start keeps those frames from growing it.
+    s_->items.reserve(1024);
+    s_->visible.reserve(1024);
     detail::PropertyIds& id = s_->ids;
     id.objectToWorld = PropertyToID("_ObjectToWorld");
     id.worldToObject = PropertyToID("_WorldToObject");

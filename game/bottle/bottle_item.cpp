@@ -6,6 +6,7 @@
 #include "engine/anim/animator.h"
 #include "game/bottle/blendshape_driver.h"
 #include "game/bottle/liquid_bands.h"
+#include "game/stages/freeze/paintable_object.h"
 
 namespace Tessary::HyperCasual::Glacimel {
 
@@ -51,7 +52,7 @@ void BottleItem::Awake() {
     r->SetGlobalFloat(Key_MixFactor, 0.0f);
     SetShake(false);
 
-    if (_bottleFreezeMaterial) CreateFreezeMask(*r);
+    if (_bottleFreezeMaterial) CreateFreezeMask();
 
     r->SetGlobalVector(Key_LiquidWarp, Vector4(0.0f));
     r->SetGlobalFloat(Key_RandomNum, eng::Random::Range(3.0f, 8.0f));
@@ -78,35 +79,31 @@ void BottleItem::CreateLiquidMaterial(Renderer& r) {
     r.SetGlobalVector(Key_BottleBboxSize, Vector4(_liquidFill->bounds().size(), 0.0f));
 }
 
-void BottleItem::CreateFreezeMask(Renderer& r) {
-    const int side = std::max(_texSize, 1);
-    const eng::RenderTextureDesc desc{.width = side, .height = side, .filter = eng::FilterMode::Bilinear};
-    _maskRT = r.CreateRenderTexture(desc);
-    _maskRT_Dilation = r.CreateRenderTexture(desc);
-    r.SetTexture(_bottleFreezeMaterial, Key_FreezeMask, r.ColorTexture(_maskRT_Dilation));
-    _commandbfr = eng::CommandBuffer(gameObject()->name() + "_maskCommandBuffer");
-    _commandbfr.SetRenderTarget(_maskRT);
-    _commandbfr.DrawRenderer(&_glassItem, _maskPaintMaterial, 0);
-    _commandbfr.SetRenderTarget(_maskRT_Dilation);
-    _commandbfr.Blit(r.ColorTexture(_maskRT), _maskRT_Dilation, _maskPaintDilationMaterial);
+void BottleItem::CreateFreezeMask() {
+    auto* paintable = _bottle->gameObject()->AddComponent<PaintableObject>();
+    paintable->_renderer = _bottle.get();
+    paintable->maskPaintMaterial = _maskPaintMaterial;
+    paintable->maskPaintDilationMaterial = _maskPaintDilationMaterial;
+    paintable->texSize = _texSize;
+    paintable->Prepare(); // the glass shows (and tests read) the mask from the start
+    _paintable = paintable;
 }
 
+eng::RenderTextureHandle BottleItem::GetFreezeMask() const { return _paintable ? _paintable->dilatedMask() : eng::RenderTextureHandle{}; }
+eng::RenderTextureHandle BottleItem::GetFreezeMaskUndilated() const { return _paintable ? _paintable->mask() : eng::RenderTextureHandle{}; }
+
 void BottleItem::OnDestroy() {
-    _commandbfr.Clear();
     Renderer* r = Renderer::FromId(_rendererId);
     if (!r) return;
     for (eng::MaterialHandle m : {_bottleFreezeMaterial, _bottleFillMaterial, _stencilMaterial, _bonusMat})
         if (m && r->IsValid(m)) r->DestroyMaterial(m);
     if (_liquidTexture) r->DestroyTexture(_liquidTexture);
-    if (_maskRT) r->DestroyRenderTexture(_maskRT);
-    if (_maskRT_Dilation) r->DestroyRenderTexture(_maskRT_Dilation);
     // The renderers' own blocks go with them; clear the slots that point at our copies.
     if (_bottle) _bottle->materials.clear();
     if (_liquidFill) _liquidFill->materials.clear();
     if (_stencil) _stencil->materials.clear();
     _bottleFreezeMaterial = _bottleFillMaterial = _stencilMaterial = _bonusMat = {};
     _liquidTexture = {};
-    _maskRT = _maskRT_Dilation = {};
 }
 
 // ---------------------------------------------------------------- cap
@@ -176,14 +173,8 @@ void BottleItem::SetFreezeLevel(float value) {
 }
 
 void BottleItem::FreezePaint() {
-    if (_isBonus() || !_bottle || _commandbfr.empty()) return;
-    Renderer* r = Renderer::FromId(_rendererId);
-    if (!r) return;
-    // The brush draws the glass where it is now, with its current shape.
-    _glassItem.mesh = _bottle->mesh;
-    _glassItem.world = _bottle->transform()->localToWorldMatrix();
-    _glassItem.material = _bottleFreezeMaterial;
-    r->ExecuteCommandBuffer(_commandbfr);
+    if (_isBonus() || !_bottle || !_paintable) return;
+    _paintable->Paint();
     _bottleValues.SetFloat(Key_FrostOn, 1.0f);
     _updateBottle = true;
 }

@@ -14,8 +14,9 @@
 //     makes the operations that touch it do nothing.
 //   - Block values (liquid, glass, overlay) are kept here and reach their renderer once
 //     per frame, in LateUpdate, however many setters ran.
-//   - The bottle owns what it makes — its material copies, property blocks, colour
-//     texture, mask render textures and command buffer — and frees them when it goes.
+//   - The bottle owns what it makes — its material copies, property blocks and colour
+//     texture — and frees them when it goes. The frost mask is a PaintableObject it puts
+//     on the glass, which owns the mask textures and its command buffer.
 //   - Globals written here ("_liquidAcceleration", "_mixFac", "_liquidWarp", "_random",
 //     "_bottleBboxSize") are shared by every material: only one bottle shakes at a time.
 //   - Freeze painting: the painter sets the brush globals ("_PainterCenter", "_Radius",
@@ -34,6 +35,7 @@
 namespace Tessary::HyperCasual::Glacimel {
 
 class BlendshapeDriver;
+class PaintableObject;
 
 class BottleItem : public eng::Behaviour {
 public:
@@ -143,8 +145,8 @@ public:
     eng::Vector3 GetAcceleration() const { return _acceleration; }
     bool IsShaking() const { return _shaking; }
     // The freeze mask after dilation (what the glass samples); null on bonus bottles.
-    eng::RenderTextureHandle GetFreezeMask() const { return _maskRT_Dilation; }
-    eng::RenderTextureHandle GetFreezeMaskUndilated() const { return _maskRT; }
+    eng::RenderTextureHandle GetFreezeMask() const;
+    eng::RenderTextureHandle GetFreezeMaskUndilated() const;
 
 protected:
     void Awake() override;
@@ -154,7 +156,7 @@ protected:
 
 private:
     void CreateLiquidMaterial(eng::Renderer& r);
-    void CreateFreezeMask(eng::Renderer& r);
+    void CreateFreezeMask();
     void Flush(eng::Renderer& r);
     void AdvanceDriverRelease();
     eng::Animator* CapAnimator() const;
@@ -175,10 +177,7 @@ private:
     // Owned resources (null when not made).
     eng::MaterialHandle _bottleFreezeMaterial, _bottleFillMaterial, _stencilMaterial;
     eng::TextureHandle _liquidTexture;
-    eng::RenderTextureHandle _maskRT, _maskRT_Dilation;
-    eng::CommandBuffer _commandbfr;
-    // The glass as the mask brush draws it: refreshed from the renderer before each paint.
-    eng::DrawItem _glassItem;
+    eng::Ref<PaintableObject> _paintable; // the frost mask, on the glass
     uint64_t _rendererId = 0; // the renderer the resources belong to
 };
 

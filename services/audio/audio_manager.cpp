@@ -47,11 +47,11 @@ void AudioManager::OnDestroy() {
         _instance.reset();
 }
 
-void AudioManager::PlaySFX(const eng::AudioClip& clip) {
+void AudioManager::PlaySFX(const eng::AudioClip& clip, float volumeScale) {
     AudioManager* m = Require();
     if (!m || !Settings::Sound() || !clip)
         return;
-    eng::Audio::PlayOneShot(m->_sfxSource, clip);
+    eng::Audio::PlayOneShot(m->_sfxSource, clip, volumeScale);
 }
 
 void AudioManager::ChangeMusic(const eng::AudioClip& clip) {

@@ -32,8 +32,9 @@ public:
     eng::SourceHandle _musicSource;
     eng::SourceHandle _sfxSource;
 
-    // With sound on, plays clip once on the effect channel over whatever plays there.
-    static void PlaySFX(const eng::AudioClip& clip);
+    // With sound on, plays clip once on the effect channel over whatever plays there, at
+    // the channel's volume times volumeScale.
+    static void PlaySFX(const eng::AudioClip& clip, float volumeScale = 1.0f);
     // Sets the music clip and starts it when sound is on. The clip already playing is
     // left running rather than restarted.
     static void ChangeMusic(const eng::AudioClip& clip);

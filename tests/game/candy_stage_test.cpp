@@ -6,8 +6,10 @@
 #include <cmath>
 
 #include "candy_fixture.h"
+#include "game/stages/candy/candy_landing.h"
 #include "game/stages/candy/height_check.h"
 #include "services/audio/audio_manager.h"
+#include "tests/engine/particles_alloc.h"
 
 using namespace candy_testing;
 using namespace eng;
@@ -206,6 +208,59 @@ TEST_F(CandyStageTest, HideFreezesCountedCandiesAndDropsTheFallenOnes) {
         EXPECT_EQ(c->GetComponent<Collider>(), nullptr);
     }
     EXPECT_EQ(stage->Preview(), nullptr);
+}
+
+TEST_F(CandyStageTest, CandiesSoundWhereTheyLandAndFallSilentAtRest) {
+    Own("candies.bear");
+    BuildStage();
+    ASSERT_TRUE(ShowStage()); // the bottle's walls and floor
+    GameObject* candy = Candy();
+    candy->transform()->SetPosition(bottleItem->transform()->position() + Vector3(0.0f, 0.5f, 0.0f));
+    auto* landing = candy->GetComponent<Glacimel::CandyLanding>();
+    ASSERT_NE(landing, nullptr);
+    Engine::RunFrames(120);
+    EXPECT_GE(landing->landings(), 1) << "it hit the floor";
+    const int settled = landing->landings();
+    Engine::RunFrames(120);
+    EXPECT_EQ(landing->landings(), settled) << "a candy at rest is silent";
+}
+
+// The limits, knock by knock: too soft to hear; one candy at most every 0.15 s; all
+// candies together at most every 0.035 s.
+TEST_F(CandyStageTest, LandingSoundsAreRateLimitedPerCandyAndOverall) {
+    BuildStage();
+    auto* a = Candy()->GetComponent<Glacimel::CandyLanding>();
+    auto* b = Candy()->GetComponent<Glacimel::CandyLanding>();
+    auto knock = [](Glacimel::CandyLanding* l, float speed) { l->OnCollisionEnter(Collision{.relativeSpeed = speed}); };
+    knock(a, 0.2f);
+    EXPECT_EQ(a->landings(), 0) << "too soft";
+    knock(a, 3.0f);
+    knock(b, 3.0f);
+    EXPECT_EQ(a->landings() + b->landings(), 1) << "two at once sound once";
+    Engine::RunFrames(3); // 0.05 s
+    knock(b, 1.0f);
+    knock(a, 3.0f);
+    EXPECT_EQ(b->landings(), 1);
+    EXPECT_EQ(a->landings(), 1) << "too soon after its own";
+    Engine::RunFrames(6);
+    knock(a, 3.0f);
+    EXPECT_EQ(a->landings(), 2);
+    EXPECT_LT(a->VolumeFor(0.4f), a->VolumeFor(2.0f)) << "harder knocks are louder";
+}
+
+// The candy stage's steady frame — the pile settled in the bottle, the preview over it,
+// the panel — draws (through the null device) without a heap allocation.
+TEST_F(CandyStageTest, ASteadyFrameOverASettledPileAllocatesNothing) {
+    Own("candies.bear");
+    BuildStage();
+    ASSERT_TRUE(ShowStage());
+    stage->Select("candies.bear");
+    Hold(3.0f);
+    Engine::RunFrames(240);
+    ASSERT_GT(stage->CountedCount(), 5);
+    test::StartCountingAllocations();
+    Engine::RunFrames(60);
+    EXPECT_EQ(test::StopCountingAllocations(), 0);
 }
 
 TEST(HeightCheck, RemovesACandyRestingAboveTheMouthOnly) {

@@ -14,6 +14,9 @@
 #include "game/flow.h"
 #include "game/stages/freeze/freeze.h"
 #include "game/stages/freeze/ice_painter.h"
+#include "game/stages/freeze/paintable_object.h"
+#include "engine/physics/physics.h"
+#include "engine/render/meshgen/meshgen.h"
 #include "services/ads/zelto_manager.h"
 #include "services/sdk/ads_sdk.h"
 #include "support/game_world.h"
@@ -179,6 +182,30 @@ TEST_F(FreezeTest, TheFreezerClockPausesWhenTheFingerLiftsAndResumes) {
     EXPECT_EQ(freeze->BottleTransform()->localRotation(), eng::Quaternion(1.0f, 0.0f, 0.0f, 0.0f));
 }
 
+TEST_F(FreezeTest, HandsCarryTheBottleInAndOutAndAreHiddenWhileTheClockRuns) {
+    ASSERT_TRUE(freeze->_hands);
+    EXPECT_FALSE(Active(freeze->_hands)) << "hidden at start-up";
+    freeze->Show(nullptr, nullptr);
+    bool carried = false;
+    ASSERT_TRUE(eng::Engine::RunUntil([&] {
+        // Shown while the bottle rides the pick-up anchor the hands hang from.
+        carried = carried || (Active(freeze->_hands) && freeze->BottleTransform()->parent() == freeze->_hands->transform()->parent());
+        return freeze->t() >= 0.0f;
+    }, 200));
+    EXPECT_TRUE(carried) << "the hands carried the bottle in";
+    EXPECT_FALSE(Active(freeze->_hands)) << "hidden while the player holds";
+    input.Down({270.0f, 480.0f});
+    eng::Engine::RunFrames(62);
+    input.Up({270.0f, 480.0f});
+    carried = false;
+    ASSERT_TRUE(eng::Engine::RunUntil([&] {
+        carried = carried || Active(freeze->_hands);
+        return freeze->finished();
+    }, 300));
+    EXPECT_TRUE(carried) << "and out again";
+    EXPECT_FALSE(Active(freeze->_hands));
+}
+
 TEST_F(FreezeTest, AStencilFadesForThreeSecondsBeforeTheStageEnds) {
     StencilData stencil{"stencil.hearts", "icon", "hearts"};
     ShowFreezer(&stencil);
@@ -236,6 +263,50 @@ TEST_F(FreezeTest, TheSprayFreezesOnlyWhileItHitsTheBottleThenTheBottleTurnsBack
     const float back = std::fabs(glm::dot(bottle->rotation(), start));
     EXPECT_NEAR(back, 1.0f, 1e-4f) << "turned back to its start in 0.3 s";
     EXPECT_TRUE(freeze->finished());
+}
+
+// The general painter paints only objects that carry a paintable mask, where its ray
+// hits them, and sprays only then.
+TEST_F(FreezeTest, APainterPaintsThePaintableObjectUnderTheFingerOnly) {
+    auto box = [&](const char* name, eng::Vector3 at, bool paintable) {
+        eng::GameObject* go = eng::GameObject::Create(name);
+        go->transform()->SetPosition(at);
+        go->AddComponent<eng::BoxCollider>()->size = eng::Vector3(0.4f);
+        auto* r = go->AddComponent<eng::MeshRenderer>();
+        r->mesh = renderer->CreateMesh(eng::meshgen::RoundedBox(eng::Vector3(0.4f), 0.02f), name);
+        r->materials = {renderer->CreateMaterial(renderer->FindShader("Toon"), name)};
+        return paintable ? go->AddComponent<PaintableObject>() : nullptr;
+    };
+    PaintableObject* target = box("Target", {-0.6f, 0.8f, -1.0f}, true);
+    box("Plain", {0.6f, 0.8f, -1.0f}, false);
+    target->texSize = 64;
+    auto* painter = eng::GameObject::Create("Painter")->AddComponent<Painter>();
+    painter->_particles = painter->gameObject()->AddComponent<eng::ParticleSystem>(eng::ParticlePresets::SoftMist(eng::Color::White()));
+    painter->_particles->Stop(true);
+    eng::Engine::Step();
+    ASSERT_TRUE(target->mask().IsSet()) << "made when it started";
+    EXPECT_EQ(renderer->GetTexture(target->GetComponent<eng::MeshRenderer>()->materials[0], PaintableObject::Key_FreezeMask),
+              renderer->ColorTexture(target->dilatedMask()))
+        << "the material shows the dilated mask";
+    eng::SceneCamera* cam = eng::SceneCamera::main();
+
+    input.Down(cam->WorldToScreenPoint({0.6f, 0.8f, -1.0f}));
+    eng::Engine::RunFrames(5);
+    EXPECT_EQ(target->paints(), 0) << "an object without a mask is not painted";
+    EXPECT_FALSE(painter->_particles->isPlaying());
+    input.Up(cam->WorldToScreenPoint({0.6f, 0.8f, -1.0f}));
+    eng::Engine::Step();
+
+    input.Down(cam->WorldToScreenPoint({-0.6f, 0.8f, -1.0f}));
+    eng::Engine::RunFrames(5);
+    EXPECT_EQ(target->paints(), 5);
+    EXPECT_EQ(painter->paintedThisFrame(), target);
+    EXPECT_NEAR(painter->transform()->position().z, -1.2f, 1e-3f) << "at the hit, on the near face";
+    EXPECT_TRUE(painter->_particles->isPlaying());
+    input.Up(cam->WorldToScreenPoint({-0.6f, 0.8f, -1.0f}));
+    eng::Engine::Step();
+    EXPECT_EQ(target->paints(), 5);
+    EXPECT_FALSE(painter->_particles->isPlaying()) << "the spray stops with the finger";
 }
 
 // Steady frames — holding in the freezer (haptic pulses, mist, hum), spraying the glass

@@ -14,6 +14,7 @@
 #include "services/audio/audio_manager.h"
 #include "support/game_world.h"
 #include "template/save/save_data.h"
+#include "tests/engine/particles_alloc.h"
 
 using namespace Tessary::HyperCasual;
 using namespace Tessary::HyperCasual::Glacimel;
@@ -120,6 +121,7 @@ protected:
     }
     void TearDown() override {
         GameWorld::TearDown();
+        eng::RenderSystem::Uninstall();
         renderer.reset();
     }
 
@@ -182,6 +184,7 @@ TEST_F(SqueezeStageTest, CandyCopiesRideTheRopeOnlyAtNewHighsAndAtMostEveryForty
     }
     // A copy is a silent look-alike pinned to a rope bone.
     std::vector<eng::ParentConstraint*> pins = eng::FindObjectsOfType<eng::ParentConstraint>();
+    std::erase_if(pins, [](const eng::ParentConstraint* c) { return !c->isActiveAndEnabled() || !c->constraintActive; });
     ASSERT_EQ(static_cast<int>(pins.size()), copies);
     const eng::Transform* bone = pins[0]->GetSource(0).sourceTransform.get();
     ASSERT_NE(bone, nullptr);
@@ -221,6 +224,20 @@ TEST_F(SqueezeStageTest, TheEndPaysAndCountsOnceHoweverOftenDoneIsRaised) {
     EXPECT_EQ(Currency::Coins() - coinsBefore, 60) << "paid once";
     EXPECT_EQ(Challenges::GetDataValue("candies.a"), 20) << "counted once";
     EXPECT_EQ(publisher().Named("miniLevelCompleted").size(), 1u);
+}
+
+// Squeezing frames — the rope re-posed, candy copies pinned at each new high, the kept
+// candies shrinking — allocate nothing: the copies were made when the squeeze showed.
+TEST_F(SqueezeStageTest, SqueezingFramesThatPinCandyCopiesAllocateNothing) {
+    eng::RenderSystem::Install(renderer.get()); // frames are drawn, through the null device
+    ShowAndWait();
+    input.Down({270.0f, 480.0f});
+    eng::Engine::RunFrames(10);
+    const int before = squeeze->candyCopies();
+    eng::test::StartCountingAllocations();
+    eng::Engine::RunFrames(60);
+    EXPECT_EQ(eng::test::StopCountingAllocations(), 0);
+    EXPECT_GE(squeeze->candyCopies() - before, 15) << "copies were pinned while counting";
 }
 
 // Level 2 pays a full score whatever is missing; the level is raised by the payment, and

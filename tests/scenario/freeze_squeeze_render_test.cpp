@@ -76,6 +76,8 @@ TEST_F(FreezeSqueezeRender, TheFreezerTheNitrogenSprayAndTheRope) {
     eng::Engine::RunFrames(2);
     Shot("freeze_choice");
     input.Tap(ButtonCentre("FreezerButton"));
+    eng::Engine::RunFrames(40);
+    Shot("freeze_freezer_hands"); // the gloved hands carrying the bottle in
     ASSERT_TRUE(eng::Engine::RunUntil([this] { return Showing("FreezeArea"); }, 300));
     input.Down({270.0f, 300.0f});
     eng::Engine::RunFrames(36);

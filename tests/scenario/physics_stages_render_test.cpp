@@ -65,6 +65,9 @@ TEST_F(PhysicsStagesRender, CandiesPileUpAndTheShakeSendsThemHome) {
     Engine::RunFrames(30);
     EXPECT_GT(candy->CountedCount(), 10);
     Shot("candy_pile");
+    input.Down({270.0f, 640.0f});
+    Engine::RunFrames(40);
+    Shot("candy_falling"); // candies on their way in, trailing streaks
     Engine::RunUntil([&] {
         if (candy->CountedCount() >= 35) return true;
         if (!eng::Input::GetMouseButton(0)) input.Down({270.0f, 640.0f});

@@ -10,8 +10,14 @@ void CandyColor::Awake() {
     if (index < 0) index = eng::Random::Range(0, static_cast<int>(_options.size()));
     index = std::min(index, static_cast<int>(_options.size()) - 1);
     applied_ = index;
-    if (!_renderer) return;
     const OptionData& o = _options[static_cast<size_t>(index)];
+    if (_trail) {
+        // The streak keeps the candy's hue, lighter, fading out behind it.
+        const eng::Color c = eng::Color::Lerp(o.ColorA, eng::Color::White(), 0.15f);
+        _trail->startColor = eng::Color(c.r, c.g, c.b, _trail->startColor.a);
+        _trail->endColor = eng::Color(c.r, c.g, c.b, 0.0f);
+    }
+    if (!_renderer) return;
     eng::PropertySet values;
     values.SetColor(Key_FresnelColor, o.FresnelColor);
     values.SetColor(Key_ColorA, o.ColorA);

@@ -1,10 +1,12 @@
 // CandyColor: on candy templates; gives each candy instance one of several colour sets
-// (fresnel rim, two-tone body) through a property block on one material slot.
+// (fresnel rim, two-tone body) through a property block on one material slot, and tints
+// the candy's trail, when it has one, with the body's colour.
 #pragma once
 
 #include <vector>
 
 #include "engine/core/core.h"
+#include "engine/particles/trail_renderer.h"
 #include "engine/render/render.h"
 #include "engine/render/scene/scene_render.h"
 
@@ -28,6 +30,7 @@ public:
     int _materialIndex = 0;      // the material slot to colour
     int _selectedMaterial = -1;  // −1: a random option
     std::vector<OptionData> _options;
+    eng::Ref<eng::TrailRenderer> _trail; // optional
 
     // The option applied at creation (−1 before, or without options).
     int applied() const { return applied_; }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/particles/trail_renderer.h"
 #include "game/bottle/bottle_item.h"
 #include "game/data/data.h"
 #include "game/flow.h"
@@ -347,12 +348,13 @@ void CandySelect::Hide() {
         else
             o->transform()->SetParent(nullptr, true);
     }
-    // The counted candies stay still in the bottle: no body, no collider.
+    // The counted candies stay still in the bottle: no body, no collider, no trail.
     for (const Ref<GameObject>& o : _objects) {
         Rigidbody* rb = o->GetComponent<Rigidbody>();
         if (!rb) rb = o->GetComponentInParent<Rigidbody>();
         if (rb) Object::Destroy(rb);
         if (auto* c = o->GetComponent<Collider>()) Object::Destroy(c);
+        if (auto* trail = o->GetComponentInChildren<TrailRenderer>()) Object::Destroy(trail);
     }
     if (_candyPosition) _candyPosition->gameObject()->SetActive(false);
     _panel.ShowScreen(false);

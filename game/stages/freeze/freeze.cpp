@@ -350,7 +350,7 @@ void Freeze::Do(eng::Vector3 point, eng::Vector3 normal) {
         return;
     }
     if (!_nitrogen) return;
-    const eng::Vector3 target = point + normal * 1.5f;
+    const eng::Vector3 target = point + normal * _nozzleDistance + _nozzleShift;
     const eng::Vector3 from = _nitrogen->position();
     if (glm::distance(from, target) < 3.0f) _nitrogen->SetPosition(glm::mix(from, target, eng::Mathf::Clamp01(dt * 10.0f)));
     else _nitrogen->SetPosition(target);

@@ -86,6 +86,11 @@ public:
     eng::Ref<eng::GameObject> _nitrogenParent;
     eng::Ref<eng::Transform> _nitrogen;
     float _turnTableSpeed = 2.0f;
+    // Where the nozzle hovers: this far out from the hit point along the normal, shifted
+    // by _nozzleShift (world units) so it sprays from the side rather than covering the
+    // spot it frosts.
+    float _nozzleDistance = 1.5f;
+    eng::Vector3 _nozzleShift{0.0f};
     eng::Ref<eng::GameObject> _selectionScreen;
     eng::Ref<FreezeUIItem> _freezeUI, _nitroUI;
     eng::Ref<tempRotate> _rotator;

@@ -60,13 +60,7 @@ void IcePainter::FindTarget() {
 }
 
 void IcePainter::SetBrushGlobals() const {
-    eng::Renderer* r = eng::Renderer::Current();
-    if (!r) return;
-    r->SetGlobalVector(Key_PainterCenter, eng::Vector4(transform()->position(), 1.0f));
-    r->SetGlobalFloat(Key_Hardness, hardness);
-    r->SetGlobalFloat(Key_Strength, strength);
-    r->SetGlobalFloat(Key_Radius, transform()->localScale().x * radius);
-    r->SetGlobalInt(Key_BlendOp, brushMode == BrushMode::Add ? 0 : 2);
+    Brush::SetGlobals(transform()->position(), transform()->localScale().x * radius, hardness, strength, brushMode);
 }
 
 void IcePainter::Update() {

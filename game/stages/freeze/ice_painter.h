@@ -3,13 +3,14 @@
 // it moves there, sets the brush globals, stamps frost into the bottle's freeze mask and
 // tells the stage (Freeze::Do). Off the bottle it paints nothing and its spray stops.
 //
-// Brush globals: "_PainterCenter" (its world position), "_Hardness", "_Strength",
-// "_Radius" (local scale x × radius) and "BlendOp" (0 for Add, 2 for Sub).
+// The stamp goes through the bottle's FreezePaint, into the PaintableObject on its glass;
+// the brush globals are those of brush.h, "_Radius" being local scale x × radius.
 #pragma once
 
 #include "engine/audio/audio.h"
 #include "engine/core/core.h"
 #include "engine/render/render_types.h"
+#include "game/stages/freeze/brush.h"
 
 namespace eng {
 class Collider;
@@ -22,13 +23,6 @@ class Freeze;
 
 class IcePainter : public eng::Behaviour {
 public:
-    enum class BrushMode { Add = 0, Sub = 1 };
-    static inline const int Key_PainterCenter = eng::PropertyToID("_PainterCenter");
-    static inline const int Key_Hardness = eng::PropertyToID("_Hardness");
-    static inline const int Key_Strength = eng::PropertyToID("_Strength");
-    static inline const int Key_Radius = eng::PropertyToID("_Radius");
-    static inline const int Key_BlendOp = eng::PropertyToID("BlendOp");
-
     BrushMode brushMode = BrushMode::Add;
     float hardness = 0.6f;
     float radius = 0.06f;

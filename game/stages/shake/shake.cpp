@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "effects/particle_helpers.h"
+#include "engine/particles/trail_renderer.h"
 #include "engine/physics/physics.h"
 #include "game/bottle/bottle_item.h"
 #include "game/game_manager.h"
@@ -71,6 +72,7 @@ void Shake::Show(BottleItem* bottle, const std::vector<Ref<GameObject>>& candies
         t->SetParent(holder->transform(), true);
         if (auto* rb = c->GetComponent<Rigidbody>()) Object::DestroyImmediate(rb);
         if (auto* col = c->GetComponent<Collider>()) Object::DestroyImmediate(col);
+        if (auto* trail = c->GetComponentInChildren<TrailRenderer>()) Object::DestroyImmediate(trail);
     }
 
     // P places from 3 to N − 1, drawn without repetition. Fewer than four places leave

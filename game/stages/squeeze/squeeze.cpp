@@ -1,6 +1,7 @@
 #include "game/stages/squeeze/squeeze.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/input/input.h"
 #include "engine/render/scene/scene_render.h"
@@ -30,33 +31,6 @@ const int Key_Action = eng::AnimatorHash("Action");
 
 void SetActive(const eng::Ref<eng::GameObject>& go, bool active) {
     if (go) go->SetActive(active);
-}
-
-// A display copy of a candy: only its looks (the renderers, with their meshes, materials
-// and per-renderer colours), none of its physics, sounds or shaking.
-eng::GameObject* LookAlike(const eng::GameObject* original, eng::Transform* parent) {
-    eng::GameObject* copy = eng::GameObject::Create(original->name() + " (copy)", parent);
-    const eng::Matrix4 toOriginal = original->transform()->worldToLocalMatrix();
-    for (const eng::MeshRenderer* from : original->GetComponentsInChildren<eng::MeshRenderer>()) {
-        eng::GameObject* part = from->gameObject() == original ? copy : eng::GameObject::Create(from->gameObject()->name(), copy->transform());
-        if (part != copy) {
-            // The part's pose relative to the candy's root.
-            const eng::Matrix4 local = toOriginal * from->transform()->localToWorldMatrix();
-            part->transform()->SetLocalPosition(eng::Vector3(local[3]));
-            part->transform()->SetLocalRotation(glm::quat_cast(glm::mat3(glm::normalize(eng::Vector3(local[0])),
-                                                                           glm::normalize(eng::Vector3(local[1])),
-                                                                           glm::normalize(eng::Vector3(local[2])))));
-        }
-        auto* to = part->AddComponent<eng::MeshRenderer>();
-        to->mesh = from->mesh;
-        to->materials = from->materials;
-        to->sortingOrder = from->sortingOrder;
-        // A copy first: the values live in the renderer's block pool, which creating the new
-        // renderer's block may move.
-        const eng::PropertySet values = const_cast<eng::MeshRenderer*>(from)->GetPropertyBlock();
-        to->SetPropertyBlock(values);
-    }
-    return copy;
 }
 
 } // namespace
@@ -159,6 +133,10 @@ void Squeeze::_InScene() {
         rope->SetLocalScale(eng::Vector3(1.0f));
     }
     if (!IsBonus()) SetActive(_mesh, true);
+    // Every copy the rope can carry, made now: at most one per interval of a full squeeze.
+    eng::Transform* bottleRoot = BottleLink::Root(_bottle);
+    _copyPool.Build(_selected, bottleRoot ? bottleRoot->root() : transform(),
+                    static_cast<int>(std::ceil(_squeezeTime / std::max(_candyInterval, 0.01f))) + 2);
     eng::Debug::Log("Squeeze:: in scene: score " + std::to_string(static_cast<int>(_score)) + ", extra candies " +
                     std::to_string(_endingCandiesExtra));
     _RopeAnimation(0.0f);
@@ -333,22 +311,20 @@ void Squeeze::_AddCandyCopy() {
     eng::Transform* tube = BottleLink::TubePos(_bottle);
     if (!tube) tube = _fallbackTube.get();
     std::erase_if(_selected, [](const eng::Ref<eng::Transform>& t) { return !t; });
-    if (!tube || _candyT >= 0.0f || _selected.empty() || !(_t > _topT)) return;
+    _copyPool.DropGone();
+    if (!tube || _candyT >= 0.0f || _copyPool.kinds() == 0 || !(_t > _topT)) return;
     const eng::Vector3 p = tube->position();
     _topT = _t;
     // A pause (draining, a held finger at the top) must not bank copies for a burst later.
     _candyT = std::max(0.0f, _candyT) + _candyInterval;
     eng::Transform* anchor = _AnchorBone(p + 0.2f * eng::Vector3(0.0f, 1.0f, 0.0f));
     if (!anchor) return;
-    const eng::Transform* kept = _selected[static_cast<size_t>(eng::Random::Range(0, static_cast<int>(_selected.size())))].get();
-    eng::Transform* bottleRoot = BottleLink::Root(_bottle);
-    eng::Transform* parent = bottleRoot ? bottleRoot->root() : transform();
-    eng::GameObject* copy = LookAlike(kept->gameObject(), parent);
+    eng::GameObject* copy = _copyPool.Take(eng::Random::Range(0, _copyPool.kinds()), anchor);
+    if (!copy) return;
     ++_copies;
     copy->transform()->SetPosition(p);
     copy->transform()->SetLocalScale(_selectedScale * (wide ? 0.9f : 0.5f));
-    auto* constraint = copy->AddComponent<eng::ParentConstraint>();
-    constraint->AddSource({anchor, 1.0f});
+    auto* constraint = copy->GetComponent<eng::ParentConstraint>();
     constraint->SetRotationOffset(0, {eng::Random::Range(0.0f, 360.0f), eng::Random::Range(0.0f, 360.0f),
                                       eng::Random::Range(0.0f, 360.0f)});
     constraint->SetTranslationOffset(0, {eng::Random::Range(-a, a), 0.0f, eng::Random::Range(-a, a)});

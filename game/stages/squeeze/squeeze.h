@@ -18,6 +18,7 @@
 
 #include "engine/anim/anim.h"
 #include "engine/core/core.h"
+#include "game/stages/squeeze/candy_copies.h"
 #include "game/stages/squeeze/scoring.h"
 #include "game/stages/stage_interfaces.h"
 
@@ -119,6 +120,7 @@ private:
     eng::Ref<eng::GameObject> _fillParent;
     std::vector<eng::Transform*> _rig;
     std::vector<eng::Ref<eng::Transform>> _selected;
+    CandyCopies _copyPool;
     eng::Vector3 _selectedScale{1.0f};
     bool _onHold = true;
     bool _done = false;
