@@ -14,25 +14,14 @@
 #include "bot/bot.h"
 #include "engine/core/application.h"
 #include "engine/prefs/prefs.h"
-#include "support/shell_world.h"
+#include "support/data_dir_world.h"
 #include "template/save/save_data.h"
 
 namespace {
 
-class EndingLevels : public testing_support::ShellWorld {
+class EndingLevels : public testing_support::DataDirShellWorld {
 protected:
-    void SetUp() override {
-        ShellWorld::SetUp();
-        // The level pictures go to the data directory: a fresh one of the test's own.
-        dir = std::filesystem::temp_directory_path() / ("glacimel-ending-levels-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir);
-        eng::Application::SetPersistentDataPath(dir.string());
-    }
-    void TearDown() override {
-        ShellWorld::TearDown();
-        std::filesystem::remove_all(dir);
-    }
-    std::filesystem::path dir;
+    EndingLevels() : DataDirShellWorld("ending-levels") {}
 };
 
 // Reads a tmpfile back whole.

@@ -16,7 +16,7 @@
 #include "game/stages/candy/bottle_colliders.h"
 #include "game/stages/candy/candy_select.h"
 #include "game/stages/shake/shake.h"
-#include "support/shell_world.h"
+#include "support/data_dir_world.h"
 #include "template/screens/level_pictures.h"
 
 namespace {
@@ -24,24 +24,9 @@ namespace {
 using namespace Tessary::HyperCasual::Glacimel;
 using Stage = GameManager::Stage;
 
-class PhysicsLevel : public testing_support::ShellWorld {
+class PhysicsLevel : public testing_support::DataDirShellWorld {
 protected:
-    void SetUp() override {
-        ShellWorld::SetUp();
-        // The level pictures go to the data directory: a fresh one of the test's own.
-        dir = std::filesystem::temp_directory_path() / ("glacimel-physics-level-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir);
-        eng::Application::SetPersistentDataPath(dir.string());
-    }
-    void TearDown() override {
-        ShellWorld::TearDown();
-        // The won level's picture is written on the writer's thread: let it land before
-        // the folder goes, or the removal races the rename into it.
-        Tessary::HyperCasual::Template::PictureWriter::Flush();
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
-    std::filesystem::path dir;
+    PhysicsLevel() : DataDirShellWorld("physics-level") {}
 };
 
 } // namespace

@@ -13,28 +13,18 @@
 #include "bot/bot.h"
 #include "engine/core/application.h"
 #include "engine/prefs/prefs.h"
-#include "support/shell_world.h"
+#include "support/data_dir_world.h"
 #include "template/screens/level_pictures.h"
 #include "template/save/save_data.h"
 
 namespace {
 
-class SqueezeLevels : public testing_support::ShellWorld {
+class SqueezeLevels : public testing_support::DataDirShellWorld {
 protected:
+    SqueezeLevels() : DataDirShellWorld("squeeze-levels") {}
     void SetUp() override {
-        ShellWorld::SetUp();
-        dir = std::filesystem::temp_directory_path() / ("glacimel-squeeze-levels-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir);
-        eng::Application::SetPersistentDataPath(dir.string());
+        DataDirShellWorld::SetUp();
         for (const char* k : {"FirstTimeEverRateUs", "FirstTimeEverTruck", "FirstTimeEver"}) eng::PlayerPrefs::SetInt(k, 1);
-    }
-    void TearDown() override {
-        ShellWorld::TearDown();
-        // The won level's picture is written on the writer's thread: let it land before
-        // the folder goes, or the removal races the rename into it.
-        Tessary::HyperCasual::Template::PictureWriter::Flush();
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
     }
 
     struct Played {
@@ -76,7 +66,6 @@ protected:
         const int scored = std::max(50, static_cast<int>(std::ceil(score / 100.0 * 50.0)) + 5 * extras);
         return paid == scored || paid == 2 * scored;
     }
-    std::filesystem::path dir;
 };
 
 TEST_F(SqueezeLevels, TheFirstRunsHeadlessLevelSqueezesInPlaceAndPaysItsScore) {
