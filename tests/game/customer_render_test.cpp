@@ -12,41 +12,20 @@
 #include "engine/render/scene/scene_render.h"
 #include "engine/ui/screen.h"
 #include "game/characters/character_targets.h"
-#include "tests/support/game_world.h"
+#include "tests/support/gl_game_world.h"
 
 namespace {
 
-class CustomerRender : public testing_support::GameWorld {
+class CustomerRender : public testing_support::GlGameWorld {
 protected:
     void SetUp() override {
-        GameWorld::SetUp();
+        GlGameWorld::SetUp();
         std::string error;
-        eng::WindowDesc desc;
-        desc.offscreen = true;
-        desc.width = kSide;
-        desc.height = kSide;
-        window_ = eng::SdlWindow::Create(desc, &error);
-        if (!window_) GTEST_SKIP() << "no offscreen GL: " << error;
-        auto device = eng::CreateGlRenderDevice(eng::SdlWindow::GlLoader(), &error);
-        if (!device) GTEST_SKIP() << "no GL device: " << error;
-        renderer_ = std::make_unique<eng::Renderer>(std::move(device));
-        eng::Renderer::SetCurrent(renderer_.get());
-        eng::Screen::SetSize(kSide, kSide);
-        eng::RenderSystem::SetScreenSize(kSide, kSide);
-        eng::RenderSystem::Install(renderer_.get());
+        if (!OpenGl(kSide, kSide, &error)) GTEST_SKIP() << "no offscreen GL: " << error;
         Tessary::Content::RegisterCustomers();
-    }
-    void TearDown() override {
-        GameWorld::TearDown();
-        eng::RenderSystem::Uninstall();
-        eng::Prefabs::Clear();
-        renderer_.reset();
-        window_.reset();
     }
 
     static constexpr int kSide = 360;
-    std::unique_ptr<eng::SdlWindow> window_;
-    std::unique_ptr<eng::Renderer> renderer_;
 };
 
 TEST_F(CustomerRender, EveryCustomerFromEverySide) {

@@ -11,37 +11,19 @@
 #include "engine/ui/screen.h"
 #include "game/intro/intro.h"
 #include "tests/game/intro_fixture.h"
+#include "tests/support/gl_game_world.h"
 
 namespace intro_testing {
 
 namespace {
 
-class IntroRender : public testing_support::GameWorld {
+class IntroRender : public testing_support::GlGameWorld {
 protected:
     void SetUp() override {
-        GameWorld::SetUp();
+        GlGameWorld::SetUp();
         std::string error;
-        eng::WindowDesc desc;
-        desc.offscreen = true;
-        desc.width = kWidth;
-        desc.height = kHeight;
-        window_ = eng::SdlWindow::Create(desc, &error);
-        if (!window_) GTEST_SKIP() << "no offscreen GL: " << error;
-        auto device = eng::CreateGlRenderDevice(eng::SdlWindow::GlLoader(), &error);
-        if (!device) GTEST_SKIP() << "no GL device: " << error;
-        renderer_ = std::make_unique<eng::Renderer>(std::move(device));
-        eng::Renderer::SetCurrent(renderer_.get());
-        eng::Screen::SetSize(kWidth, kHeight);
-        eng::RenderSystem::SetScreenSize(kWidth, kHeight);
-        eng::RenderSystem::Install(renderer_.get());
+        if (!OpenGl(kWidth, kHeight, &error)) GTEST_SKIP() << "no offscreen GL: " << error;
         Tessary::Content::RegisterIntroScene();
-    }
-    void TearDown() override {
-        GameWorld::TearDown();
-        eng::RenderSystem::Uninstall();
-        eng::Prefabs::Clear();
-        renderer_.reset();
-        window_.reset();
     }
 
     eng::Image Shoot(const std::string& name, int frames) {
@@ -54,8 +36,6 @@ protected:
 
     static constexpr int kWidth = 540;
     static constexpr int kHeight = 960;
-    std::unique_ptr<eng::SdlWindow> window_;
-    std::unique_ptr<eng::Renderer> renderer_;
 };
 
 float Distance(eng::Color a, eng::Color b) { return std::max({std::fabs(a.r - b.r), std::fabs(a.g - b.g), std::fabs(a.b - b.b)}); }
