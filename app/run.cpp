@@ -19,6 +19,7 @@
 #include "engine/input/input_recording.h"
 #include "engine/platform/sdl/sdl_audio.h"
 #include "engine/platform/sdl/sdl_window.h"
+#include "engine/render/program_cache.h"
 #include "engine/render/render.h"
 #include "engine/render/scene/scene_render.h"
 #include "engine/platform/haptics.h"
@@ -70,6 +71,9 @@ std::string CreateDevices(const Options& options, Backend& b) {
         if (!b.window) return "cannot open the window: " + error;
         auto device = eng::CreateGlRenderDevice(eng::SdlWindow::GlLoader(), &error);
         if (!device) return "cannot start OpenGL 3.3: " + error;
+        // From the splash's own shader on: a start that finds last run's programs skips the
+        // driver's compiler, its time and the memory it keeps.
+        device->UseProgramCache(std::make_shared<eng::ProgramCache>(ResolveDataDir(options) + "/shader-cache"));
         b.renderer = std::make_unique<eng::Renderer>(std::move(device));
         eng::Screen::SetSize(b.window->drawableWidth(), b.window->drawableHeight());
     }
