@@ -227,6 +227,7 @@ bool RendererState::DrawSubMesh(MeshHandle meshH, MorphHandle morph, int subMesh
         }
         props = &b->props;
     }
+    s = VariantFor(*s, props, mat);
     uint32_t dev = MeshDeviceFor(*mesh, morph);
     PipelineState ps = PipelineFrom(mat->state);
     if (mat->state.blendOpProperty >= 0)
@@ -293,11 +294,6 @@ void RendererState::DrawBatch(const Batch2D& batch) {
     }
     float uiScale = 0.5f * (static_cast<float>(tw) / size.x + static_cast<float>(th) / size.y);
     device->SetPipeline(PipelineFrom(s->desc.state));
-    if (lastProgram != s->program) {
-        ++current.programBinds;
-        lastProgram = s->program;
-    }
-    device->UseProgram(s->program);
     const std::vector<UiVertex>& v = batch.vertices();
     for (const Batch2D::Segment& seg : batch.segments()) {
         if (seg.quadCount == 0) continue;
@@ -305,7 +301,14 @@ void RendererState::DrawBatch(const Batch2D& batch) {
         scratch.SetMatrix(ids.uiProjection, proj);
         scratch.SetFloat(ids.uiScale, uiScale);
         scratch.SetTexture(ids.mainTex, seg.texture);
-        ApplyBindings(*s, nullptr, &scratch, Matrix4(1.0f), Bounds{});
+        // Plain shapes (no picture, no glyphs) draw with the program that fetches nothing.
+        ShaderRec* use = VariantFor(*s, &scratch, nullptr);
+        if (lastProgram != use->program) {
+            ++current.programBinds;
+            lastProgram = use->program;
+        }
+        device->UseProgram(use->program);
+        ApplyBindings(*use, nullptr, &scratch, Matrix4(1.0f), Bounds{});
         device->DrawUiQuads(&v[static_cast<size_t>(seg.firstQuad) * 4], seg.quadCount);
         ++current.drawCalls;
         current.triangles += static_cast<int64_t>(seg.quadCount) * 2;

@@ -93,6 +93,10 @@ struct ShaderRec {
     std::string error;
     std::vector<UniformBinding> bindings;
     bool needsInverse = false;        // WorldToObject or NormalMatrix in use
+    // A shader whose fragment tests ENG_WHITE_MAINTEX gets a second program compiled with
+    // it defined, drawn whenever _MainTex is white: a software rasteriser pays for every
+    // texture fetch, even of the 1×1 default.
+    ShaderHandle whiteVariant;
 };
 
 struct MeshRec {
@@ -220,6 +224,8 @@ struct RendererState {
 
     // Helpers shared by the renderer's source files.
     ShaderRec* ShaderFor(MaterialRec& m);
+    // s, or its white-_MainTex variant when the draw's _MainTex resolves to white.
+    ShaderRec* VariantFor(ShaderRec& s, const PropertySet* block, const MaterialRec* mat);
     bool Compile(ShaderRec& s);
     void BindTarget(RenderTextureHandle rt, const Rect* normalizedViewport, IntRect* outViewport = nullptr);
     void EndTarget();
