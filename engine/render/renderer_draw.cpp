@@ -53,7 +53,35 @@ struct Frustum {
     }
 };
 
+// The radius of the sphere around an item's bounds, in world units.
+float ItemRadius(const Matrix4& world, const Bounds& local) {
+    float scale = std::max({glm::length(Vector3(world[0])), glm::length(Vector3(world[1])), glm::length(Vector3(world[2]))});
+    return glm::length(local.extents) * scale;
+}
+
 } // namespace
+
+// Opaque: by queue and sorting order, then front to back by where each item ends (its
+// bounding sphere's far side), shader and material only breaking ties. On a software
+// rasteriser every fragment that survives the depth test is shaded, so what hides others
+// goes first; by the far side, not the centre, because a ground or a backdrop spans the
+// whole view and its centre says nothing about what it covers. Program switches cost
+// ~1 µs, a needless screen of fragments milliseconds. Transparent: by queue and sorting
+// order, then back to front.
+void detail::SortVisible(std::vector<VisibleItem>& visible) {
+    std::sort(visible.begin(), visible.end(), [](const VisibleItem& a, const VisibleItem& b) {
+        if (a.queue != b.queue) return a.queue < b.queue;
+        if (a.order != b.order) return a.order < b.order;
+        if (a.queue <= kLastOpaqueQueue) {
+            if (a.farDepth != b.farDepth) return a.farDepth < b.farDepth;
+            if (a.shader != b.shader) return a.shader < b.shader;
+            if (a.material != b.material) return a.material < b.material;
+            return a.item < b.item;
+        }
+        if (a.depth != b.depth) return a.depth > b.depth;
+        return a.item < b.item;
+    });
+}
 
 // ---- targets ------------------------------------------------------------------------------------
 
@@ -360,10 +388,7 @@ void RendererState::RenderCamera(const Camera& cam, std::span<const DrawItem> dr
         const Bounds& local = skin ? skin->bounds : mesh->bounds;
         Vector3 centre = Vector3(item.world * Vector4(local.center, 1.0f));
         if (mesh->cullable) {
-            float scale = std::max({glm::length(Vector3(item.world[0])), glm::length(Vector3(item.world[1])),
-                                    glm::length(Vector3(item.world[2]))});
-            float radius = glm::length(local.extents) * scale;
-            if (frustum.Outside(centre, radius)) {
+            if (frustum.Outside(centre, ItemRadius(item.world, local))) {
                 ++current.culled;
                 continue;
             }
@@ -374,22 +399,11 @@ void RendererState::RenderCamera(const Camera& cam, std::span<const DrawItem> dr
         v.shader = mat->shader.index;
         v.material = item.material.index;
         v.depth = glm::dot(centre - cam.position, forward);
+        v.farDepth = v.depth + ItemRadius(item.world, local);
         v.item = i;
         visible.push_back(v);
     }
-    // Opaque: by queue, then grouped by shader and material, front to back inside a
-    // group. Transparent: by queue and sorting order, then back to front.
-    std::sort(visible.begin(), visible.end(), [](const VisibleItem& a, const VisibleItem& b) {
-        if (a.queue != b.queue) return a.queue < b.queue;
-        if (a.order != b.order) return a.order < b.order;
-        if (a.queue <= kLastOpaqueQueue) {
-            if (a.shader != b.shader) return a.shader < b.shader;
-            if (a.material != b.material) return a.material < b.material;
-            return a.depth < b.depth;
-        }
-        if (a.depth != b.depth) return a.depth > b.depth;
-        return a.item < b.item;
-    });
+    SortVisible(visible);
     size_t firstTransparent = 0;
     while (firstTransparent < visible.size() && visible[firstTransparent].queue <= kLastOpaqueQueue) ++firstTransparent;
     auto drawRange = [&](size_t from, size_t to) {

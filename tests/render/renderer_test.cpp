@@ -2,6 +2,7 @@
 // on offscreen GL.
 #include <gtest/gtest.h>
 
+#include "engine/render/detail/renderer_state.h"
 #include "engine/render/meshgen/meshgen.h"
 #include "tests/render/gl_fixture.h"
 
@@ -319,6 +320,33 @@ TEST_F(GlRenderer, ValuesResolveBlockThenMaterialThenGlobalThenDefault) {
     for (int i = 0; i < 5; ++i) r().SetColor(block, color, Color(0, 0, 0.2f * static_cast<float>(i + 1), 1));
     EXPECT_LE(ColorDistance(DrawOne(mat, block).GetPixel(8, 8), Color(0, 0, 1)), 1) << "block, last value";
     EXPECT_EQ(r().stats().blockUploads, 1);
+}
+
+TEST(DrawOrder, OpaqueGoesFrontToBackByItsFarSideTransparentBackToFront) {
+    using detail::VisibleItem;
+    auto item = [](uint32_t id, int queue, uint32_t shader, float depth, float radius) {
+        VisibleItem v;
+        v.queue = queue;
+        v.shader = shader;
+        v.material = shader;
+        v.depth = depth;
+        v.farDepth = depth + radius;
+        v.item = id;
+        return v;
+    };
+    std::vector<VisibleItem> visible = {
+        item(0, kQueueGeometry, 0, 4.0f, 20.0f),   // the ground: centre near, spans the view
+        item(1, kQueueGeometry, 1, 6.0f, 1.0f),    // a prop standing on it
+        item(2, kQueueGeometry, 1, 3.0f, 0.5f),    // a nearer prop
+        item(3, kQueueGeometry, 2, 3.0f, 0.5f),    // as near, another shader: after its tie
+        item(4, kQueueBackground, 0, 50.0f, 1.0f), // an earlier queue first, however far
+        item(5, kQueueTransparent, 3, 2.0f, 0.1f),
+        item(6, kQueueTransparent, 3, 8.0f, 0.1f), // farther glass first
+    };
+    detail::SortVisible(visible);
+    std::vector<uint32_t> order;
+    for (const VisibleItem& v : visible) order.push_back(v.item);
+    EXPECT_EQ(order, (std::vector<uint32_t>{4, 2, 3, 1, 0, 6, 5}));
 }
 
 TEST_F(GlRenderer, TransparentItemsDrawBackToFront) {

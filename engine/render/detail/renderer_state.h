@@ -165,9 +165,14 @@ struct VisibleItem {
     int order = 0;
     uint32_t shader = 0;
     uint32_t material = 0;
-    float depth = 0.0f;
+    float depth = 0.0f;    // the bounds' centre along the camera's forward axis
+    float farDepth = 0.0f; // the bounding sphere's far side along that axis
     uint32_t item = 0;
 };
+
+// Puts a camera's visible items in drawing order (opaque front to back, then transparent
+// back to front).
+void SortVisible(std::vector<VisibleItem>& visible);
 
 struct PropertyIds {
     int objectToWorld, worldToObject, normalMatrix, boundsMin, boundsMax;
