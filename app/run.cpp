@@ -220,6 +220,7 @@ int GameRun::Start() {
         // --stop-at alone: the bot plays on for as long as it takes.
         config.levels = options.autoplay > 0 ? options.autoplay : 1000000;
         config.ads = bot::ParseAdsPolicy(options.ads);
+        config.nameScreens = options.stats;
         if (!options.stopAt.empty()) {
             config.shots = {options.stopAt};
             config.quitAfterShots = true;
@@ -276,6 +277,7 @@ bool GameRun::Frame() {
     }
     if (!running) return false;
     if (autoplay_ && !autoplay_->Tick()) return false;
+    if (autoplay_ && options.stats) stats_.SetScene(autoplay_->shown());
     ++frame_;
     // --frames ends the run through the normal quit path (the quit query and hooks).
     if (options.frames > 0 && frame_ >= options.frames && !quitAsked_) {
