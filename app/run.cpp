@@ -224,6 +224,7 @@ int GameRun::Start() {
         // --stop-at alone: the bot plays on for as long as it takes.
         config.levels = options.autoplay > 0 ? options.autoplay : 1000000;
         config.ads = bot::ParseAdsPolicy(options.ads);
+        config.nameScreens = options.stats;
         if (!options.stopAt.empty()) {
             config.shots = {options.stopAt};
             config.quitAfterShots = true;
@@ -256,11 +257,12 @@ int GameRun::Start() {
 
 bool GameRun::Frame() {
     const Options& options = options_;
-    stats_.BeginFrame();
+    // Reading the thread's CPU clock is a system call: only a run that prints the figures pays.
+    if (options.stats) stats_.BeginFrame();
     const bool running = eng::Engine::Step();
     eng::Audio::Update(eng::Time::unscaledDeltaTime());
     const auto& frameStats = backend_.renderer->stats();
-    stats_.NoteDraws(frameStats.drawCalls, frameStats.triangles);
+    if (options.stats) stats_.NoteDraws(frameStats.drawCalls, frameStats.triangles);
     if (!running && !options.screenshot.empty() && !SaveScreenshot(*backend_.renderer, options.screenshot)) status_ = 1;
     if (!pendingShot_.empty()) {
         if (!SaveScreenshot(*backend_.renderer, pendingShot_)) status_ = 1;
@@ -269,7 +271,7 @@ bool GameRun::Frame() {
     if (backend_.window) backend_.window->SwapBuffers();
     // What single-threaded builds do between frames instead of on workers.
     eng::BetweenFrames::Run();
-    stats_.EndFrame();
+    if (options.stats) stats_.EndFrame();
     // The splash needs one shader; the rest compile behind it, as many a frame as fit in
     // the budget, so the first picture is not held up and the menu finds them ready.
     if (frame_ > 0 && Tessary::Content::SplashScreen::Showing()) {
@@ -279,6 +281,7 @@ bool GameRun::Frame() {
     }
     if (!running) return false;
     if (autoplay_ && !autoplay_->Tick()) return false;
+    if (autoplay_ && options.stats) stats_.SetScene(autoplay_->shown());
     ++frame_;
     // --frames ends the run through the normal quit path (the quit query and hooks).
     if (options.frames > 0 && frame_ >= options.frames && !quitAsked_) {
