@@ -2,11 +2,13 @@
 #include <string>
 #include <vector>
 
+#include "app/memory_policy.h"
 #include "app/options.h"
 #include "app/run.h"
 #include "engine/core/application.h"
 
 int main(int argc, char** argv) {
+    glacimel::UseReturningLargeBlocks();
     std::vector<std::string> args(argv + 1, argv + argc);
     glacimel::ParseResult parsed = glacimel::ParseOptions(args);
     if (!parsed.error.empty()) {
