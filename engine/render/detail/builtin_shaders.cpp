@@ -141,7 +141,8 @@ uniform vec4 _Color;
 uniform sampler2D _MainTex;
 void main() {
     vec4 col = _Color * texture(_MainTex, v_uv) * v_color;
-    fragColor = vec4(ApplyFog(col.rgb, v_worldPos), col.a);
+    if (_FogParams.x > 0.5) col.rgb = ApplyFog(col.rgb, v_worldPos);
+    fragColor = col;
 }
 )";
 
@@ -169,7 +170,7 @@ void main() {
         float specular = smoothstep(0.5, 0.55, pow(max(dot(n, h), 0.0), _Glossiness));
         col += _LightColor.rgb * specular * 0.35;
     }
-    // A uniform condition is a real branch even on llvmpipe: scenes without fog skip it.
+    // A uniform condition is a real branch even on llvmpipe: draws without fog skip it.
     if (_FogParams.x > 0.5) col = ApplyFog(col, v_worldPos);
     fragColor = vec4(col, albedo.a);
 }
