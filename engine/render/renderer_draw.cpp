@@ -331,6 +331,8 @@ void RendererState::DrawBatch(const Batch2D& batch) {
     if (batch.empty()) return;
     ShaderRec* s = shaders.Get(uiShader);
     if (!s || !Compile(*s)) return;
+    ShaderRec* unmasked = shaders.Get(uiUnmaskedShader);
+    if (unmasked && !Compile(*unmasked)) unmasked = nullptr;
     Vector2 size = batch.canvasSize();
     if (size.x <= 0.0f || size.y <= 0.0f) return;
     Matrix4 proj = glm::ortho(0.0f, size.x, 0.0f, size.y, -1.0f, 1.0f);
@@ -350,7 +352,7 @@ void RendererState::DrawBatch(const Batch2D& batch) {
         scratch.SetFloat(ids.uiScale, uiScale);
         scratch.SetTexture(ids.mainTex, seg.texture);
         // Plain shapes (no picture, no glyphs) draw with the program that fetches nothing.
-        ShaderRec* use = VariantFor(*s, &scratch, nullptr);
+        ShaderRec* use = VariantFor(seg.masked || !unmasked ? *s : *unmasked, &scratch, nullptr);
         if (lastProgram != use->program) {
             ++current.programBinds;
             lastProgram = use->program;

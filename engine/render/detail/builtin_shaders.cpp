@@ -261,7 +261,8 @@ void main() {
 // or derivatives: llvmpipe runs every side of a branch anyway, so one distance (canvas
 // pixels, < 0 inside) serves all modes (4 is a shadow masked by its panel), and _UiScale (target pixels per canvas pixel)
 // gives the antialiasing width. Runs of quads without a texture (shapes, shadows, plain
-// images) draw with the ENG_WHITE_MAINTEX program, which fetches nothing.
+// images) draw with the ENG_WHITE_MAINTEX program, which fetches nothing; runs without a
+// masked shadow with the ENG_UI_UNMASKED one, which skips the panel's second distance.
 const char* kUiFragment = R"(
 in vec2 v_uv;
 in vec4 v_color;
@@ -281,7 +282,6 @@ void main() {
     float mode = v_extra.x;
     float isImage = 1.0 - step(0.5, mode);
     float isShadow = step(2.5, mode);
-    float isMasked = step(3.5, mode);
     float outline = v_shape.w;
     float shapeDistance = RoundRectDistance(v_local, v_shape.xy, v_shape.z);
 #ifdef ENG_WHITE_MAINTEX
@@ -299,9 +299,12 @@ void main() {
     float aa = 1.0 / max(_UiScale, 1e-3);
     float width = mix(aa, max(aa, 2.0 * v_extra.y), isShadow);
     float cover = clamp(0.5 - d / width, 0.0, 1.0);
+#ifndef ENG_UI_UNMASKED
     // A masked shadow vanishes under its panel (extra.zw: shadow centre − panel centre).
+    float isMasked = step(3.5, mode);
     float underPanel = RoundRectDistance(v_local + v_extra.zw, v_shape.xy, v_shape.z);
     cover *= mix(1.0, clamp(0.5 + underPanel / aa, 0.0, 1.0), isMasked);
+#endif
     float inner = clamp(0.5 - (d + outline) / aa, 0.0, 1.0);
     vec4 fill = v_color * mix(vec4(1.0), tex, isImage);
     // Without an outline the edge is the fill itself: the vertex outline colour is then the

@@ -200,6 +200,7 @@ struct RendererState {
     std::unordered_map<std::string, TextureHandle> builtinTextures;
     TextureHandle whiteTexture, blackTexture; // the fallbacks of UseTexture
     ShaderHandle uiShader, blitShader, errorShader;
+    ShaderHandle uiUnmaskedShader; // the UI program for runs without a masked shadow
     MeshHandle primeMesh;
     PropertySet globals;
     Lighting lighting;
