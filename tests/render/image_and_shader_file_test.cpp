@@ -75,6 +75,39 @@ std::vector<uint8_t> TopRedBottomBluePng() {
 
 } // namespace
 
+// One-colour pictures (what a capture of nothing drawn gives) take a short way of their
+// own: runs of every length, literals of both code lengths; one pixel off takes the usual way.
+TEST(ImageIo, OneColourPicturesRoundTripSmall) {
+    struct Case {
+        int width, height;
+        Color colour;
+        bool oneOff;
+    };
+    const Case cases[] = {
+        {1, 1, Color(1, 1, 1, 1), false},       {1, 700, Color(0, 0, 0, 0), false},
+        {2, 3, Color(0.5f, 0.1f, 0.9f, 1), false}, {65, 7, Color(0.2f, 1, 0, 0.4f), false},
+        {300, 5, Color(1, 0.6f, 0.3f, 1), false}, {270, 480, Color(0.62f, 0.85f, 1, 1), false},
+        {270, 480, Color(0.62f, 0.85f, 1, 1), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + (c.oneOff ? " one pixel off" : ""));
+        Image img;
+        img.width = c.width;
+        img.height = c.height;
+        img.pixels.assign(static_cast<size_t>(c.width) * static_cast<size_t>(c.height) * 4, 0);
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x) img.SetPixel(x, y, c.colour);
+        if (c.oneOff) img.SetPixel(c.width - 1, c.height - 1, Color(0, 0, 0, 1));
+        const std::vector<uint8_t> png = EncodePng(img);
+        const ImageResult back = DecodeImage(png);
+        ASSERT_TRUE(back.ok()) << back.error;
+        EXPECT_EQ(back.image.width, c.width);
+        EXPECT_EQ(back.image.height, c.height);
+        EXPECT_EQ(back.image.pixels, img.pixels);
+        EXPECT_LT(png.size(), 8000u) << "compressed";
+    }
+}
+
 TEST(ImageIo, FilesStoreTheTopRowFirst) {
     ImageResult r = DecodeImage(TopRedBottomBluePng());
     ASSERT_TRUE(r.ok()) << r.error;
