@@ -30,13 +30,15 @@ uniform float _mixFac;
 uniform vec4 _liquidWarp;
 uniform float _random;
 uniform vec4 _bottleBboxSize;
-out vec3 v_worldPos;
 out vec3 v_objPos;
 out vec3 v_normal;
 out float v_surface;
 out float v_warp;
 out vec3 v_mixed;
 out vec3 v_objCamera;
+out vec3 v_view;
+out vec3 v_half;
+out float v_fog;
 
 vec3 Band(float h) {
     ivec2 size = textureSize(_MainTex, 0);
@@ -48,7 +50,6 @@ vec3 Band(float h) {
 // per pixel for what it is given.
 void main() {
     vec3 wp = ObjectToWorldPos(a_position);
-    v_worldPos = wp;
     v_objPos = a_position;
     v_normal = ObjectToWorldNormal(a_normal);
     vec3 bmin = _ObjectBoundsMin.xyz;
@@ -69,16 +70,22 @@ void main() {
     for (int i = 0; i < 5; ++i) mixed += Band(_LiquidLevel * (float(i) + 0.5) / 5.0);
     v_mixed = mixed / 5.0;
     v_objCamera = (_WorldToObject * vec4(_WorldSpaceCameraPos.xyz, 1.0)).xyz;
+    vec3 v = normalize(_WorldSpaceCameraPos.xyz - wp);
+    v_view = v;
+    v_half = normalize(_LightDir.xyz + v);
+    v_fog = FogFactor(wp);
     gl_Position = WorldToClip(wp);
 }
 @fragment
-in vec3 v_worldPos;
 in vec3 v_objPos;
 in vec3 v_normal;
 in float v_surface;
 in float v_warp;
 in vec3 v_mixed;
 in vec3 v_objCamera;
+in vec3 v_view;
+in vec3 v_half;
+in float v_fog;
 uniform sampler2D _MainTex;
 uniform float _LiquidLevel;
 uniform float _HighlightSmoothness;
@@ -118,7 +125,7 @@ void main() {
     int row = clamp(int(floor(hb * float(size.y))), 0, size.y - 1);
     vec3 band = texelFetch(_MainTex, ivec2(0, row), 0).rgb;
     vec3 albedo = mix(band, v_mixed, clamp(_mixFac, 0.0, 1.0));
-    vec3 v = normalize(_WorldSpaceCameraPos.xyz - v_worldPos);
+    vec3 v = v_view;
     vec3 wall = normalize(v_normal);
     // The top surface faces up and is a little lighter than the body.
     vec3 n = mix(vec3(0.0, 1.0, 0.0), wall, front);
@@ -128,12 +135,11 @@ void main() {
     col = mix(col, _MeniscusColor.rgb, meniscus * _MeniscusColor.a);
     // A crisp toon highlight; smoother liquid, smaller spot (no pow: it is costly per pixel).
     float w = mix(0.12, 0.008, clamp(_HighlightSmoothness, 0.0, 1.0));
-    vec3 hv = normalize(_LightDir.xyz + v);
-    float specular = smoothstep(1.0 - w, 1.0 - 0.5 * w, dot(n, hv)) * front;
+    float specular = smoothstep(1.0 - w, 1.0 - 0.5 * w, dot(n, v_half)) * front;
     // Thicker-looking towards the rim, clearest through the middle, where the candies are.
     float x = 1.0 - clamp(abs(dot(wall, v)), 0.0, 1.0);
     float alpha = mix(mix(_Opacity.x, _Opacity.y, x * x), _Opacity.z, 1.0 - front);
     alpha = max(alpha, max(meniscus * _MeniscusColor.a, specular));
-    col = ApplyFog(col + _LightColor.rgb * specular * 0.45, v_worldPos);
+    col = mix(_FogColor.rgb, col + _LightColor.rgb * specular * 0.45, v_fog);
     fragColor = vec4(clamp((col - (1.0 - alpha) * _Backdrop.rgb) / alpha, 0.0, 1.0), alpha);
 }
