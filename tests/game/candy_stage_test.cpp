@@ -3,6 +3,7 @@
 // fall, set pieces, extras, and what Hide leaves in the bottle.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "candy_fixture.h"
@@ -278,4 +279,34 @@ TEST(HeightCheck, RemovesACandyRestingAboveTheMouthOnly) {
     EXPECT_FALSE(a);
     EXPECT_TRUE(b);
     Engine::Shutdown();
+}
+
+// The wall's profile is thinned for the physics: fewer rings, the same wall within the
+// tolerance, the floor and the mouth where they were.
+TEST(BottleColliders, SimplifiedProfileKeepsTheEndsAndTheShapeWithinTolerance) {
+    using Glacimel::BottleColliders;
+    std::vector<Vector2> smooth;
+    for (int i = 0; i <= 60; ++i) { // a straight body, then a rounded shoulder into the neck
+        const float y = 0.05f + 0.02f * static_cast<float>(i);
+        const float r = y < 0.8f ? 0.3f : 0.3f - 0.2f * std::sin(std::min((y - 0.8f) / 0.45f, 1.0f) * 1.5707963f);
+        smooth.push_back({r, y});
+    }
+    const float tolerance = 0.001f;
+    const std::vector<Vector2> thin = BottleColliders::SimplifiedProfile(smooth, tolerance);
+    ASSERT_GE(thin.size(), 3u) << "the shoulder needs rings of its own";
+    EXPECT_LT(thin.size(), smooth.size() / 3) << "the straight body collapses to its ends";
+    EXPECT_EQ(thin.front(), smooth.front());
+    EXPECT_EQ(thin.back(), smooth.back());
+    for (const Vector2& p : smooth) {
+        float nearest = 1e9f;
+        for (size_t i = 1; i < thin.size(); ++i) {
+            const Vector2 a = thin[i - 1], ab = thin[i] - a;
+            const float t = std::clamp(glm::dot(p - a, ab) / glm::dot(ab, ab), 0.0f, 1.0f);
+            nearest = std::min(nearest, glm::length(p - (a + ab * t)));
+        }
+        EXPECT_LE(nearest, tolerance * 1.001f) << p.x << ", " << p.y;
+    }
+    // Two points or fewer have nothing to drop.
+    const std::vector<Vector2> two{{0.3f, 0.05f}, {0.1f, 1.2f}};
+    EXPECT_EQ(BottleColliders::SimplifiedProfile(two, tolerance), two);
 }

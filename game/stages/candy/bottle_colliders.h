@@ -1,11 +1,12 @@
 // BottleColliders: the physics of a bottle — the inside wall as a triangle mesh facing
-// the axis, a solid box floor under it (a thin mesh floor lets small fast candies
-// through), and the outer glass as a mesh collider with the glass's texture coordinates
+// the axis (its profile thinned to the rings that shape it), a solid box floor under it
+// (a thin mesh floor lets small fast candies through), and the outer glass as a mesh collider with the glass's texture coordinates
 // (ray casts on it report where on the glass's textures they hit). Built from the
 // bottle's inside data and its glass mesh when the component wakes.
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "engine/core/core.h"
 #include "engine/physics/physics.h"
@@ -27,6 +28,10 @@ public:
     // Whether a world point lies inside the bottle's inner wall, between floor and mouth
     // (with `slack` of tolerance on every side).
     bool Holds(eng::Vector3 world, float slack = 0.01f) const;
+
+    // The profile thinned (Douglas-Peucker): its ends kept, every dropped point within
+    // `tolerance` of the polyline that remains.
+    static std::vector<eng::Vector2> SimplifiedProfile(const std::vector<eng::Vector2>& profile, float tolerance);
 
     // A mesh's first sub-mesh as collision triangles (positions, UVs, indices).
     static std::shared_ptr<eng::CollisionMesh> FromMesh(const eng::MeshData& mesh);
