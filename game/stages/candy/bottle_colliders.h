@@ -1,7 +1,9 @@
 // BottleColliders: the physics of a bottle — the inside wall as a triangle mesh facing
-// the axis (its profile thinned to the rings that shape it), a solid box floor under it
-// (a thin mesh floor lets small fast candies through), and the outer glass as a mesh collider with the glass's texture coordinates
-// (ray casts on it report where on the glass's textures they hit). Built from the
+// the axis (as coarse as 1.5 mm of tolerance allows: a narrow neck gets fewer segments
+// than the body, a straight stretch one band), a solid box floor under it (a thin mesh
+// floor lets small fast candies through), and the outer glass as a mesh collider with
+// the glass's texture coordinates (ray casts on it report where on the glass's textures
+// they hit). Built from the
 // bottle's inside data and its glass mesh when the component wakes.
 #pragma once
 
@@ -11,6 +13,7 @@
 #include "engine/core/core.h"
 #include "engine/physics/physics.h"
 #include "engine/render/mesh_data.h"
+#include "game/bottle/bottle_inside.h"
 
 namespace Tessary::HyperCasual::Glacimel {
 
@@ -32,6 +35,11 @@ public:
     // The profile thinned (Douglas-Peucker): its ends kept, every dropped point within
     // `tolerance` of the polyline that remains.
     static std::vector<eng::Vector2> SimplifiedProfile(const std::vector<eng::Vector2>& profile, float tolerance);
+
+    // The inside wall as triangles facing the axis, within `tolerance` of the surface of
+    // revolution: the profile thinned, and each ring given as many segments as its radius
+    // needs (at most the inside's own count).
+    static std::shared_ptr<eng::CollisionMesh> WallMesh(const BottleInside& inside, float tolerance);
 
     // A mesh's first sub-mesh as collision triangles (positions, UVs, indices).
     static std::shared_ptr<eng::CollisionMesh> FromMesh(const eng::MeshData& mesh);
