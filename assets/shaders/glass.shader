@@ -21,27 +21,30 @@
 // close-up, and a software rasteriser pays for every read even behind a branch.
 @variant glass_decorated DECORATED
 @vertex
-out vec3 v_normal;
-out vec3 v_view;
+out vec2 v_nxz;
 out vec2 v_around;
+// 1 - N.V (the fresnel term's base) and how much the normal lies across the axis, per vertex:
+// both vary slowly over the glass.
+out vec2 v_edge;
 out float v_fog;
 out vec2 v_uv;
 void main() {
     vec3 wp = ObjectToWorldPos(a_position);
-    v_normal = ObjectToWorldNormal(a_normal);
+    vec3 n = ObjectToWorldNormal(a_normal);
     // The view direction varies slowly over the glass: per vertex (and the fog with it).
     vec3 v = normalize(_WorldSpaceCameraPos.xyz - wp);
-    v_view = v;
     vec3 h = normalize(_LightDir.xyz + v);
+    v_nxz = n.xz;
     v_around = h.xz / max(length(h.xz), 1e-3);
+    v_edge = vec2(1.0 - clamp(dot(n, v), 0.0, 1.0), 1.0 - abs(n.y));
     v_fog = FogFactor(wp);
     v_uv = a_uv;
     gl_Position = WorldToClip(wp);
 }
 @fragment
-in vec3 v_normal;
-in vec3 v_view;
+in vec2 v_nxz;
 in vec2 v_around;
+in vec2 v_edge;
 in float v_fog;
 in vec2 v_uv;
 uniform vec4 _Color;
@@ -56,17 +59,17 @@ uniform vec4 _StencilBand;
 uniform sampler2D _NoiseTex;
 #endif
 void main() {
-    vec3 n = normalize(v_normal);
     // Fresnel with the power between 2 and 3, without pow.
-    float x = 1.0 - clamp(dot(n, v_view), 0.0, 1.0);
+    float x = v_edge.x;
     float f = x * x * mix(1.0, x, clamp(_FresnelPower - 2.0, 0.0, 1.0));
     vec4 col = _Color;
     col.rgb = mix(col.rgb, _FresnelColor.rgb, f);
     col.a = mix(col.a, _FresnelColor.a, f);
     // A crisp vertical streak from the key light: on a tall round body the highlight
-    // runs along the height, so only the direction around the axis decides it.
-    float around = dot(n.xz, v_around) * inversesqrt(max(dot(n.xz, n.xz), 1e-6));
-    float specular = smoothstep(0.992, 0.997, around) * (1.0 - abs(n.y)) * 0.8;
+    // runs along the height, so only the direction around the axis decides it (per pixel:
+    // it is narrower than the mesh's segments).
+    float around = dot(v_nxz, v_around) * inversesqrt(max(dot(v_nxz, v_nxz), 1e-6));
+    float specular = smoothstep(0.992, 0.997, around) * v_edge.y * 0.8;
     col.rgb = mix(col.rgb, vec3(1.0), specular);
     col.a = max(col.a, specular * 0.85);
 #ifdef DECORATED
