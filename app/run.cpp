@@ -103,6 +103,7 @@ void CompleteBackend(const Options& options, const std::string& dataDir, Backend
     b.renderer->LoadShaderDirectory(eng::Application::assetsPath() + "/shaders");
     eng::RenderSystem::SetScreenSize(eng::Screen::width(), eng::Screen::height());
     eng::RenderSystem::Install(b.renderer.get());
+    if (options.mode == RunMode::Headless) eng::RenderSystem::SetDrawing(false);
 }
 
 void WireWindowEvents(eng::SdlWindow& window) {

@@ -3,10 +3,12 @@
 #include "bot/choice_skills.h"
 
 #include <cmath>
+#include <cstdint>
 #include <string>
-
+#include <utility>
 #include <vector>
 
+#include "bot/order_view.h"
 #include "engine/core/engine.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/screen.h"
@@ -91,18 +93,30 @@ bool PictureColor(const eng::GameObject* object, std::string_view picture, eng::
 
 float Distance(eng::Color a, eng::Color b) { return std::fabs(a.r - b.r) + std::fabs(a.g - b.g) + std::fabs(a.b - b.b); }
 
-// Syrups: pours the ordered colours in the order card's order, each for its share of the
+// Syrups: pours the ordered colours in the order's order, each for its share of the
 // bottle — choosing the card of that colour (sliding the list to find it), then holding
-// the finger on the scene — and holds the last one until the bottle is full.
+// the finger on the scene — and holds the last one until the bottle is full. The order is
+// read off the level's order hint; where that is off (the first level), from the order
+// card the intro showed, as a player remembers it.
 class SyrupSkill final : public StageSkill {
 public:
     std::string_view Name() const override { return "syrup"; }
     bool Act(const ScreenView& screen, Gestures& gestures) override {
-        if (!screen.HasRoot("GameManager") || !AnyCard(screen, "syrup.", "SyrupScreen")) {
+        if (!screen.HasRoot("GameManager")) {
+            active_ = false;
+            // Before the level (the intro's order card): remember what was ordered.
+            if (ShownOrder shown = ReadShownOrder(); shown.shown) remembered_ = std::move(shown.syrups);
+            return false;
+        }
+        const Target* any = AnyCard(screen, "syrup.", "SyrupScreen");
+        if (!any) {
             active_ = false;
             return false;
         }
-        if (!active_) Begin();
+        // Each level builds its stage anew: a new stage is a new order (the bot may not
+        // have looked in between).
+        const uint64_t stage = any->object->transform()->root()->gameObject()->GetInstanceID();
+        if (!active_ || stage != stage_) Begin(stage);
         // Everything ordered is poured: top up until the bottle counts as full.
         if (next_ >= static_cast<int>(order_.size())) return Pour(gestures, 90, "until full");
         const eng::Color want = order_[static_cast<size_t>(next_)];
@@ -124,7 +138,7 @@ public:
             slides_ = 0;
             return true;
         }
-        SlideList(gestures, *AnyCard(screen, "syrup.", "SyrupScreen"), slides_ <= 6 ? -1.0f : 1.0f, "syrup");
+        SlideList(gestures, *any, slides_ <= 6 ? -1.0f : 1.0f, "syrup");
         return true;
     }
 
@@ -137,15 +151,17 @@ private:
         }
         return nullptr;
     }
-    // The order card's syrup swatches, in their order on screen.
-    void Begin() {
+    void Begin(uint64_t stage) {
         active_ = true;
+        stage_ = stage;
         next_ = 0;
         slides_ = 0;
         chosen_ = false;
-        order_.clear();
-        for (auto* image : eng::FindObjectsOfType<eng::ui::Image>())
-            if (image->gameObject()->name() == "SyrupSwatch" && image->gameObject()->activeInHierarchy()) order_.push_back(image->color);
+        // An order hint on screen is the order, syrups or none; without one (the first
+        // level), what the intro's card showed.
+        const ShownOrder shown = ReadShownOrder();
+        order_ = shown.shown ? shown.syrups : remembered_;
+        remembered_.clear(); // the next level brings its own order
     }
     bool Pour(Gestures& gestures, int frames, const std::string& what) {
         // Over the scene, left of the bottle: no interface element takes the press there.
@@ -157,10 +173,12 @@ private:
     }
 
     bool active_ = false;
+    uint64_t stage_ = 0;
     bool chosen_ = false;
     int next_ = 0;
     int slides_ = 0;
     std::vector<eng::Color> order_;
+    std::vector<eng::Color> remembered_;
 };
 
 // Stencils: previews the first picture free to take (not the clear one), then OK once it

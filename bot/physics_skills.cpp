@@ -1,7 +1,12 @@
-// Skills for the candy stage (pick the kinds the cards still ask for, hold over the
-// bottle so candies drop in) and the shake stage (fast drags left and right).
+// Skills for the candy stage (pick the kinds the cards still ask for, sliding the strip
+// to find one the order hint lists, hold over the bottle so candies drop in) and the shake stage (fast drags left and right).
 #include "bot/physics_skills.h"
 
+#include <cstdint>
+#include <set>
+#include <string>
+
+#include "bot/order_view.h"
 #include "engine/ui/ui.h"
 
 namespace glacimel::bot {
@@ -40,6 +45,25 @@ public:
             if (!wanted && !AmountOf(c->object).empty()) wanted = c;
             if (!open && !ChildActive(c->object, "Lock") && !ChildActive(c->object, "Video")) open = c;
         }
+        // A new stage (each level builds its own) is a new order.
+        const uint64_t stage = cards.front()->object->transform()->root()->gameObject()->GetInstanceID();
+        if (stage != stage_) {
+            stage_ = stage;
+            picked_.clear();
+            slides_ = 0;
+        }
+        if (wanted) {
+            picked_.insert(wanted->name);
+            slides_ = 0;
+        } else if (strip && slides_ < 12 && static_cast<int>(picked_.size()) < ReadShownOrder().candyKinds) {
+            // The order asks for a kind not in sight: slide the strip a card, later ones
+            // first, then back.
+            ++slides_;
+            const float dir = slides_ <= 6 ? -1.0f : 1.0f;
+            gestures.Drag(strip->point, strip->point + eng::Vector2(dir * 140.0f, 0.0f), 12);
+            gestures.Describe("slide the candy list");
+            return true;
+        }
         const Target* pick = wanted ? wanted : (selected ? selected : open);
         if (pick && pick != selected) {
             if (!pick->reachable) {
@@ -61,6 +85,11 @@ public:
         gestures.Describe("hold to drop candies");
         return true;
     }
+
+private:
+    uint64_t stage_ = 0;
+    std::set<std::string> picked_; // ordered kinds found on the strip this stage
+    int slides_ = 0;
 };
 
 class ShakeSkill final : public StageSkill {

@@ -25,6 +25,9 @@ namespace A = Art::Palette;
 
 namespace {
 
+// The success burst at the reveal's scale: pieces a few dozen pixels across at 540×960.
+constexpr float kConfettiScale = 0.4f;
+
 // Turns the reveal stage so the model shows all its sides.
 class Turntable : public Behaviour {
 public:
@@ -253,7 +256,9 @@ void BuildReward(Scene) {
         }
         if (skipRef) skipRef->SetActive(!ref->done() && ref->NeedsVideo());
     });
-    HyperCasual::Glacimel::GoodEffect::Create(revealObject->transform(), {0.0f, 0.6f, 0.0f});
+    // The reveal's camera is close to the item: a level-sized burst would throw pieces
+    // into the lens and fill the screen with squares.
+    HyperCasual::Glacimel::GoodEffect::Create(revealObject->transform(), {0.0f, 0.6f, 0.0f}, kConfettiScale);
     reveal->finishEvent.Add([] { HyperCasual::Glacimel::GoodEffect::Play(); });
 }
 

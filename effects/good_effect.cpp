@@ -39,12 +39,12 @@ void GoodEffect::Stop() {
     if (GoodEffect* self = instance_.get()) self->StopAll();
 }
 
-GoodEffect* GoodEffect::Create(eng::Transform* parent, eng::Vector3 localPosition) {
+GoodEffect* GoodEffect::Create(eng::Transform* parent, eng::Vector3 localPosition, float scale) {
     eng::ActivationBatch batch; // Awake (which stops the burst) runs once it is wired
     eng::GameObject* root = eng::GameObject::Create("GoodEffect", parent);
     root->transform()->SetLocalPosition(localPosition);
     eng::GameObject* burst = eng::GameObject::Create("CelebrationBurst", root->transform());
-    auto* system = burst->AddComponent<eng::ParticleSystem>(eng::ParticlePresets::CelebrationBurst());
+    auto* system = burst->AddComponent<eng::ParticleSystem>(eng::ParticlePresets::CelebrationBurst(scale));
     auto* effect = root->AddComponent<GoodEffect>();
     effect->_effects.emplace_back(system);
     return effect;

@@ -37,8 +37,8 @@ public:
     static GoodEffect* _instance() { return instance_.get(); }
 
     // An object under parent carrying a GoodEffect with one celebration burst
-    // (ParticlePresets::CelebrationBurst) at localPosition.
-    static GoodEffect* Create(eng::Transform* parent, eng::Vector3 localPosition = eng::Vector3(0.0f));
+    // (ParticlePresets::CelebrationBurst, sized by scale) at localPosition.
+    static GoodEffect* Create(eng::Transform* parent, eng::Vector3 localPosition = eng::Vector3(0.0f), float scale = 1.0f);
 
 protected:
     void Awake() override;

@@ -237,6 +237,8 @@ eng::Coroutine Flow::PrepareGameplayScene(eng::Ref<Flow> self) {
     if (!self) co_return;
 
     SetCutSpeed(cut.get(), 1.0f);
+    // The hint fades in with the cut: it must show this level's order, not the last one's.
+    self->FillHint();
     const float total = self->_screenTime;
     float t = 0.0f;
     while (t < total) {
@@ -373,11 +375,15 @@ void Flow::ShowAll() {
 void Flow::_Hint(bool isOn) {
     if (!_hint) return;
     const bool on = isOn && InGame();
-    if (on)
-        if (auto* hint = _hint->gameObject()->GetComponent<HintUI>()) hint->Setup(OrderManager::Order.Candies, OrderManager::Order.Syrups);
+    if (on) FillHint();
     _hint->alpha = on ? 1.0f : 0.0f;
     _hint->interactable = on;
     _hint->blocksRaycasts = on;
+}
+
+void Flow::FillHint() {
+    if (auto* hint = _hint ? _hint->gameObject()->GetComponent<HintUI>() : nullptr)
+        hint->Setup(OrderManager::Order.Candies, OrderManager::Order.Syrups);
 }
 
 void Flow::ShowMid() {

@@ -78,6 +78,8 @@ private:
     void _VIPResult(bool canPlay);
     void ResetLevelInterface();
     void ShowStageBar(bool show);
+    // Fills the order hint with the current order (shown or not).
+    void FillHint();
 
     bool _skipTaken = false; // the shown VIP offer was skipped
 };

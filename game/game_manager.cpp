@@ -311,6 +311,9 @@ void GameManager::FinishedShake() {
 
 void GameManager::FinishedShakeAfterAd() {
     HideStage(_shake);
+    // The stencil has no title of its own: a shake title the player never dismissed
+    // (pressed before its hint showed) must not hang over the stencils.
+    HideTitle();
     SetProgress(-1.0f);
     Enter(Stage::Stencil);
     const bool choosing = _stencilSelect && _stencilSelect->Show(Bottle());
@@ -332,6 +335,9 @@ void GameManager::FinishedStencil(bool quiet) {
 
 void GameManager::FinishedStencilAfterAd() {
     HideStage(_stencilSelect);
+    // The first level's note is about matching the order; from the freezer on nothing is
+    // chosen any more, and it would cover the freeze's clock.
+    if (_tutorial) _tutorial->SetActive(false);
     SetProgress(0.0f);
     Enter(Stage::Freeze);
     if (_freeze) _freeze->Show(Bottle(), _stencilSelect ? _stencilSelect->GetSelected() : nullptr);

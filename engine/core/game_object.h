@@ -32,7 +32,7 @@ public:
     Scene scene() const { return scene_; }
 
     bool activeSelf() const { return activeSelf_; }
-    bool activeInHierarchy() const;
+    bool activeInHierarchy() const { return activeInHierarchy_; }
     void SetActive(bool active);
 
     std::string tag = "Untagged";
@@ -95,6 +95,9 @@ private:
     void InstallTransform(std::unique_ptr<Transform> t);
     void Attach(std::unique_ptr<Component> c);
     void PropagateActive(bool active);
+    // Recomputes the cached activeInHierarchy from the parent's, down the subtree where it
+    // changed.
+    void RefreshActiveInHierarchy();
     template <class T>
     void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
         if (!includeInactive && !activeInHierarchy()) return;
@@ -107,6 +110,9 @@ private:
     Transform* transform_ = nullptr;
     Scene scene_;
     bool activeSelf_ = true;
+    // Every behaviour asks this every phase of every frame: kept up to date on SetActive
+    // and SetParent instead of walking the parents each time.
+    bool activeInHierarchy_ = true;
     Factory factory_;
 };
 

@@ -95,17 +95,20 @@ void GameObject::Attach(std::unique_ptr<Component> c) {
     }
 }
 
-bool GameObject::activeInHierarchy() const {
-    for (const Transform* t = transform_; t; t = t->parent())
-        if (!t->gameObject()->activeSelf_) return false;
-    return true;
+void GameObject::RefreshActiveInHierarchy() {
+    const Transform* parent = transform_ ? transform_->parent() : nullptr;
+    const bool now = activeSelf_ && (!parent || parent->gameObject()->activeInHierarchy_);
+    if (now == activeInHierarchy_) return;
+    activeInHierarchy_ = now;
+    for (Transform* k : transform_->children()) k->gameObject()->RefreshActiveInHierarchy();
 }
 
 void GameObject::SetActive(bool active) {
     if (activeSelf_ == active) return;
-    const bool before = activeInHierarchy();
+    const bool before = activeInHierarchy_;
     activeSelf_ = active;
-    const bool after = activeInHierarchy();
+    RefreshActiveInHierarchy();
+    const bool after = activeInHierarchy_;
     if (before != after) PropagateActive(after);
 }
 

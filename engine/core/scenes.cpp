@@ -220,6 +220,7 @@ void CoreAccess::SetScene(GameObject* go, int handle) {
 }
 int CoreAccess::SceneOf(const GameObject* go) { return go->scene_.handle(); }
 void CoreAccess::PropagateActive(GameObject* go, bool active) { go->PropagateActive(active); }
+void CoreAccess::RefreshActive(GameObject* go) { go->RefreshActiveInHierarchy(); }
 
 namespace detail {
 

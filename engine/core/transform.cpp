@@ -80,8 +80,9 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         parent_->OnTransformChanged();
     }
     parent_ = parent;
+    if (parent_) parent_->children_.push_back(this);
+    CoreAccess::RefreshActive(go);
     if (parent_) {
-        parent_->children_.push_back(this);
         CoreAccess::SetScene(go, CoreAccess::SceneOf(parent_->gameObject()));
         parent_->OnTransformChanged();
     }

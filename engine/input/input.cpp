@@ -22,7 +22,11 @@ struct InputState {
     bool mouseUp = false;
     bool touchSupported = false;
     bool pointerPressed = false;
-    bool realFinger0 = false; // a real touch or the mouse button holds finger 0
+    bool realFinger0 = false; // a real touch or the mouse holds the button (not the virtual pointer)
+    // The touchscreen finger (id ≥ 1) that plays the mouse button while it is down, or -1.
+    // Phones deliver only fingers; the stages read button 0, so the first finger down
+    // while nothing holds the button is the player's finger, as a single touch is.
+    int mouseFinger = -1;
     Input::Device lastDevice = Input::Device::Pointer;
 };
 
@@ -98,11 +102,25 @@ void ApplyKey(KeyCode key, bool down) {
     }
 }
 
-void ApplyPointer(const InputEvent& e) {
+// Whether this pointer event drives the mouse button and position: the mouse itself, or
+// the touch that took the button (taking it now when it goes down onto a free button).
+bool DrivesMouse(const InputEvent& e) {
     InputState& s = State();
+    if (e.fingerId == 0) {
+        if (e.kind == InputEvent::Kind::PointerDown) s.mouseFinger = -1; // a click takes the button over
+        return s.mouseFinger < 0; // a mouse nudged meanwhile leaves the finger's press alone
+    }
+    if (e.kind == InputEvent::Kind::PointerDown && !s.mouseHeld) s.mouseFinger = e.fingerId;
+    return e.fingerId == s.mouseFinger;
+}
+
+// Returns whether the event drove the mouse button and position.
+bool ApplyPointer(const InputEvent& e) {
+    InputState& s = State();
+    const bool mouse = DrivesMouse(e);
     switch (e.kind) {
     case InputEvent::Kind::PointerDown: {
-        if (e.fingerId == 0) {
+        if (mouse) {
             s.mouse = e.position;
             s.mouseDown = true;
             s.mouseHeld = true;
@@ -118,7 +136,7 @@ void ApplyPointer(const InputEvent& e) {
         break;
     }
     case InputEvent::Kind::PointerMove: {
-        if (e.fingerId == 0) s.mouse = e.position;
+        if (mouse) s.mouse = e.position;
         if (Touch* t = FindTouch(e.fingerId)) {
             t->deltaPosition += e.position - t->position;
             t->position = e.position;
@@ -127,10 +145,11 @@ void ApplyPointer(const InputEvent& e) {
         break;
     }
     case InputEvent::Kind::PointerUp: {
-        if (e.fingerId == 0) {
+        if (mouse) {
             s.mouse = e.position;
             s.mouseUp = true;
             s.mouseHeld = false;
+            s.mouseFinger = -1;
         }
         if (Touch* t = FindTouch(e.fingerId)) {
             t->deltaPosition += e.position - t->position;
@@ -141,6 +160,7 @@ void ApplyPointer(const InputEvent& e) {
     }
     default: break;
     }
+    return mouse;
 }
 
 } // namespace
@@ -205,9 +225,7 @@ void Input::BeginFrame(const std::vector<InputEvent>& events, float deltaTime) {
                 s.pointerPressed = true;
                 s.lastDevice = Device::Pointer;
             }
-            if (e.fingerId == 0 && e.kind != InputEvent::Kind::PointerMove)
-                s.realFinger0 = e.kind == InputEvent::Kind::PointerDown;
-            ApplyPointer(e);
+            if (ApplyPointer(e) && e.kind != InputEvent::Kind::PointerMove) s.realFinger0 = s.mouseHeld;
         }
     }
     // B is the back key.

@@ -12,7 +12,9 @@
 //                                 and trigger as finger 0)
 //
 // Coordinates are window pixels with the origin at the bottom-left (y up), like the
-// interface's screen space. The mouse counts as touch 0 when no real touch is down.
+// interface's screen space. The mouse is touch 0. The mouse button (and position) is the
+// mouse's or, on a touchscreen, that of the first touch (fingers 1, 2, …) that goes down
+// while the button is free, until it lifts: the player's finger, whatever SDL numbers it.
 // A controller's B button is also the back key (KeyCode::Escape).
 #pragma once
 

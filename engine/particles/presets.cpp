@@ -2,7 +2,7 @@
 
 namespace eng::ParticlePresets {
 
-ParticleDesc CelebrationBurst() {
+ParticleDesc CelebrationBurst(float scale) {
     // Four candy colours as hard steps, so a random pick never lands between two hues.
     const Color pink = Color::FromHex("#FF5C93"), gold = Color::FromHex("#FFC531");
     const Color green = Color::FromHex("#49D37A"), aqua = Color::FromHex("#28C4D8");
@@ -13,17 +13,17 @@ ParticleDesc CelebrationBurst() {
     d.main = {.duration = 1.0f,
               .looping = false,
               .startLifetime = MinMaxCurve::Between(1.2f, 1.8f),
-              .startSpeed = MinMaxCurve::Between(4.0f, 7.0f),
-              .startSize = MinMaxCurve::Between(0.12f, 0.22f),
+              .startSpeed = MinMaxCurve::Between(4.0f * scale, 7.0f * scale),
+              .startSize = MinMaxCurve::Between(0.12f * scale, 0.22f * scale),
               .startRotation = MinMaxCurve::Between(0.0f, 360.0f),
               .startColor = MinMaxGradient::RandomFrom(palette),
-              .gravityModifier = 0.9f,
+              .gravityModifier = 0.9f * scale,
               .simulationSpace = SimulationSpace::World,
               .maxParticles = 120,
               .playOnAwake = false};
     d.emission = {.rateOverTime = 0.0f, .bursts = {{.time = 0.0f, .count = 50, .maxCount = 70}}};
     // A hemisphere opening upwards.
-    d.shape = {.type = ParticleShapeType::Hemisphere, .radius = 0.3f, .rotation = {-90.0f, 0.0f, 0.0f}};
+    d.shape = {.type = ParticleShapeType::Hemisphere, .radius = 0.3f * scale, .rotation = {-90.0f, 0.0f, 0.0f}};
     d.damping = {.enabled = true, .drag = 1.2f};
     d.rotationOverLifetime = {.enabled = true, .angularVelocity = MinMaxCurve::Between(-360.0f, 360.0f)};
     d.colorOverLifetime = {.enabled = true, .color = ColorGradient::Fade(Color::White(), 0.0f, 0.3f)};

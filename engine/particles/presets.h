@@ -8,8 +8,9 @@ namespace eng::ParticlePresets {
 
 // A one-shot celebration: ~60 confetti pieces in candy colours thrown up and out from
 // the object, spinning, falling back slowly and fading (about 1.6 s). Not looping, no
-// play on awake: call Play() on success.
-ParticleDesc CelebrationBurst();
+// play on awake: call Play() on success. `scale` sizes the whole burst (pieces, throw,
+// spread and fall) for a scene seen from closer or farther than a level's bottle.
+ParticleDesc CelebrationBurst(float scale = 1.0f);
 
 // A slow, soft, looping mist: large faint round sprites drifting up from a disc and
 // fading in and out (cold air, steam). Tint with main.startColor.

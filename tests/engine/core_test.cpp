@@ -79,6 +79,43 @@ TEST_F(EngineTest, InactiveObjectsWakeOnActivationAndDisableOnDeactivation) {
     EXPECT_EQ(FindObjectOfType<Probe>(true), p);
 }
 
+// The hierarchy's active state is kept per object: every way it can change must reach
+// the whole subtree, and handlers must already see the new state below them.
+TEST_F(EngineTest, ActiveInHierarchyFollowsSetActiveAndReparentingDownTheSubtree) {
+    GameObject* root = GameObject::Create("root");
+    GameObject* mid = GameObject::Create("mid", root->transform());
+    GameObject* leaf = GameObject::Create("leaf", mid->transform());
+    GameObject* off = GameObject::Create("off");
+    off->SetActive(false);
+
+    root->SetActive(false);
+    EXPECT_FALSE(leaf->activeInHierarchy());
+    mid->SetActive(false);
+    root->SetActive(true);
+    EXPECT_FALSE(leaf->activeInHierarchy()) << "still under an inactive parent";
+    mid->SetActive(true);
+    EXPECT_TRUE(leaf->activeInHierarchy());
+
+    mid->transform()->SetParent(off->transform(), false);
+    EXPECT_FALSE(mid->activeInHierarchy());
+    EXPECT_FALSE(leaf->activeInHierarchy());
+    EXPECT_TRUE(mid->activeSelf());
+    mid->transform()->SetParent(nullptr, false);
+    EXPECT_TRUE(leaf->activeInHierarchy());
+
+    // A behaviour woken by the activation reads its children's state.
+    struct Reader : Behaviour {
+        GameObject* watched = nullptr;
+        bool seen = false;
+        void OnEnable() override { seen = watched->activeInHierarchy(); }
+    };
+    leaf->transform()->SetParent(off->transform(), false);
+    auto* reader = off->AddComponent<Reader>();
+    reader->watched = leaf;
+    off->SetActive(true);
+    EXPECT_TRUE(reader->seen);
+}
+
 TEST_F(EngineTest, ActivationBatchDefersAwakeUntilTheBuildEnds) {
     Probe* p = nullptr;
     {

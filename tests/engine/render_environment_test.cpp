@@ -1,5 +1,5 @@
 // Fog and sky through the render system: the active scene's settings reach the renderer,
-// and steady frames with both on allocate nothing.
+// and steady frames with both on allocate nothing. Drawing switched off opens no frame.
 #include <gtest/gtest.h>
 
 #include "engine/core/core.h"
@@ -73,6 +73,21 @@ TEST_F(RenderEnvironment, SteadyFramesWithFogAndSkyAllocateNothingAndUploadNothi
     Engine::RunFrames(30);
     EXPECT_EQ(test::StopCountingAllocations(), 0);
     EXPECT_EQ(RenderSystem::lastStats().uploads(), 0);
+}
+
+// A headless run switches drawing off: no frame opens, so nothing is submitted or drawn,
+// until the next install.
+TEST_F(RenderEnvironment, WithDrawingOffNoFrameOpensUntilTheNextInstall) {
+    Engine::RunFrames(1);
+    const int64_t frames = renderer.frameIndex();
+    RenderSystem::SetDrawing(false);
+    Engine::RunFrames(3);
+    EXPECT_EQ(renderer.frameIndex(), frames);
+    EXPECT_FALSE(renderer.inFrame());
+    RenderSystem::Install(&renderer);
+    Engine::RunFrames(1);
+    EXPECT_EQ(renderer.frameIndex(), frames + 1);
+    EXPECT_GE(RenderSystem::lastStats().drawCalls, 1);
 }
 
 } // namespace eng

@@ -41,6 +41,7 @@ protected:
         eng::RenderSystem::SetScreenSize(540, 960);
         Tessary::Content::RegisterBottlePrefabs();
         eng::Engine::SetInputSource(&input);
+        testing_support::PumpAudioWithFrames();
     }
     void TearDown() override {
         eng::Engine::SetInputSource(nullptr);

@@ -3,7 +3,9 @@
 // fall, set pieces, extras, and what Hide leaves in the bottle.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "candy_fixture.h"
 #include "game/stages/candy/candy_landing.h"
@@ -278,4 +280,74 @@ TEST(HeightCheck, RemovesACandyRestingAboveTheMouthOnly) {
     EXPECT_FALSE(a);
     EXPECT_TRUE(b);
     Engine::Shutdown();
+}
+
+// The wall's profile is thinned for the physics: fewer rings, the same wall within the
+// tolerance, the floor and the mouth where they were.
+TEST(BottleColliders, SimplifiedProfileKeepsTheEndsAndTheShapeWithinTolerance) {
+    using Glacimel::BottleColliders;
+    std::vector<Vector2> smooth;
+    for (int i = 0; i <= 60; ++i) { // a straight body, then a rounded shoulder into the neck
+        const float y = 0.05f + 0.02f * static_cast<float>(i);
+        const float r = y < 0.8f ? 0.3f : 0.3f - 0.2f * std::sin(std::min((y - 0.8f) / 0.45f, 1.0f) * 1.5707963f);
+        smooth.push_back({r, y});
+    }
+    const float tolerance = 0.001f;
+    const std::vector<Vector2> thin = BottleColliders::SimplifiedProfile(smooth, tolerance);
+    ASSERT_GE(thin.size(), 3u) << "the shoulder needs rings of its own";
+    EXPECT_LT(thin.size(), smooth.size() / 3) << "the straight body collapses to its ends";
+    EXPECT_EQ(thin.front(), smooth.front());
+    EXPECT_EQ(thin.back(), smooth.back());
+    for (const Vector2& p : smooth) {
+        float nearest = 1e9f;
+        for (size_t i = 1; i < thin.size(); ++i) {
+            const Vector2 a = thin[i - 1], ab = thin[i] - a;
+            const float t = std::clamp(glm::dot(p - a, ab) / glm::dot(ab, ab), 0.0f, 1.0f);
+            nearest = std::min(nearest, glm::length(p - (a + ab * t)));
+        }
+        EXPECT_LE(nearest, tolerance * 1.001f) << p.x << ", " << p.y;
+    }
+    // Two points or fewer have nothing to drop.
+    const std::vector<Vector2> two{{0.3f, 0.05f}, {0.1f, 1.2f}};
+    EXPECT_EQ(BottleColliders::SimplifiedProfile(two, tolerance), two);
+}
+
+// The collision wall: closed around every band (only the floor and mouth rings are open
+// edges), facing the axis, on the surface within tolerance, and coarser where narrow.
+TEST(BottleColliders, WallMeshIsAClosedBandFacingTheAxisWithFewerSegmentsInTheNeck) {
+    Glacimel::BottleInside inside;
+    inside.profile = {{0.38f, 0.05f}, {0.38f, 0.8f}, {0.25f, 0.95f}, {0.07f, 1.1f}, {0.07f, 1.3f}};
+    inside.crossSectionScale = {1.0f, 0.7f};
+    inside.segments = 32;
+    const float tolerance = 0.0015f;
+    const auto mesh = Glacimel::BottleColliders::WallMesh(inside, tolerance);
+    ASSERT_FALSE(mesh->indices.empty());
+    const auto& pos = mesh->positions;
+
+    std::map<std::pair<uint32_t, uint32_t>, int> edges;
+    for (size_t t = 0; t < mesh->indices.size(); t += 3) {
+        const uint32_t i[3] = {mesh->indices[t], mesh->indices[t + 1], mesh->indices[t + 2]};
+        for (int k = 0; k < 3; ++k) ++edges[std::minmax(i[k], i[(k + 1) % 3])];
+        const Vector3 centre = (pos[i[0]] + pos[i[1]] + pos[i[2]]) / 3.0f;
+        const Vector3 normal = glm::cross(pos[i[1]] - pos[i[0]], pos[i[2]] - pos[i[0]]);
+        EXPECT_GT(glm::dot(normal, Vector3(0.0f, centre.y, 0.0f) - centre), 0.0f) << "triangle " << t / 3;
+    }
+    std::map<float, int> ringSize; // by height
+    for (const Vector3& p : pos) {
+        ++ringSize[p.y];
+        const float r = std::hypot(p.x, p.z / 0.7f);
+        EXPECT_NEAR(r, inside.RadiusAt(p.y), tolerance) << p.y;
+    }
+    int open = 0;
+    for (const auto& [edge, uses] : edges) {
+        EXPECT_LE(uses, 2);
+        if (uses == 1) {
+            ++open;
+            EXPECT_TRUE(pos[edge.first].y == 0.05f || pos[edge.first].y == 1.3f) << "a gap at " << pos[edge.first].y;
+        }
+    }
+    EXPECT_EQ(open, ringSize[0.05f] + ringSize[1.3f]);
+    EXPECT_EQ(ringSize[0.05f], 32);
+    EXPECT_LT(ringSize[1.3f], 20) << "the neck needs fewer segments than the body";
+    EXPECT_EQ(ringSize.size(), 5u) << "the straight stretches stay one band each";
 }

@@ -83,7 +83,8 @@ protected:
     Ending* Load(const std::string& customer = "") {
         OrderManager::Prefab = eng::PrefabRef(customer.empty() ? Tessary::Content::CustomerPrefabs().front().name() : customer);
         squeeze = eng::GameObject::Create("Squeeze")->AddComponent<RecordingSqueeze>();
-        eng::SceneManager::LoadScene(3, eng::LoadSceneMode::Additive);
+        // Active, as the squeeze's load makes it: the street's sky and fog are the active scene's.
+        eng::SceneManager::SetActiveScene(eng::SceneManager::LoadScene(3, eng::LoadSceneMode::Additive));
         eng::Engine::Step();
         ending = eng::FindObjectOfType<Ending>();
         return ending;

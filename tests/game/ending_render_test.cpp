@@ -113,6 +113,9 @@ protected:
 TEST_F(EndingRender, HoldingTheBottleThenThePhotoWithHeartsAndFlash) {
     Start(false);
     const eng::Image hold = Shot("hold");
+    // The street's sky, not the camera's flat clear colour: blue overhead, pink low down.
+    const eng::Color overhead = hold.GetPixel(kWidth - 20, kHeight - 1), low = hold.GetPixel(kWidth - 20, kHeight - 330);
+    EXPECT_GT(low.r - overhead.r, 0.08f) << "the sky runs from blue to the horizon's pink";
     const eng::FrameStats stats = gl_->stats();
     EXPECT_LT(stats.triangles, 30000);
     EXPECT_LT(stats.drawCalls, 120);

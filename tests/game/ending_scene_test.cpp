@@ -83,6 +83,20 @@ TEST_F(EndingScene, AStillFingerNeitherMovesTheBottleNorPulls) {
     EXPECT_GE(squeeze->noTutorial, 1);
 }
 
+TEST_F(EndingScene, AFingerDownWhileTheBottleComesPullsOnceItIsInPlace) {
+    ASSERT_TRUE(Load());
+    ending->SetupMeshAnimator(nullptr, nullptr, nullptr, nullptr);
+    ending->StartAnimation();
+    input.Down({300.0f, 600.0f});
+    ASSERT_TRUE(eng::Engine::RunUntil([this] { return ending->allowed(); }, 300));
+    EXPECT_TRUE(squeeze->fills.empty()) << "nothing pulls before the bottle is in place";
+    for (int i = 1; i <= 20; ++i) input.Move(eng::Vector2(300.0f, 600.0f) + eng::Vector2(8.0f, -10.0f) * static_cast<float>(i), 0, i);
+    eng::Engine::RunFrames(21);
+    ASSERT_FALSE(squeeze->fills.empty());
+    EXPECT_GT(squeeze->fills.back(), 0.1f) << "the held finger pulls without lifting first";
+    EXPECT_GE(squeeze->noTutorial, 1);
+}
+
 TEST_F(EndingScene, PullingUpAddsNothingAndComingBackLowersTheSqueeze) {
     ASSERT_TRUE(Load());
     BringBottle();

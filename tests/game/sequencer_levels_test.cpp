@@ -83,7 +83,9 @@ TEST_F(SequencerLevels, LevelOneSkipsTheCandyInterstitialKeepsTheHintOffAndShows
     gm->FinishedSyrup();
     Wait();
     gm->FinishedShake();
+    EXPECT_TRUE(tutorial->activeSelf()) << "the note stays while the bottle is still being made like the order";
     gm->FinishedStencil(false);
+    EXPECT_FALSE(tutorial->activeSelf()) << "the note does not hang over the freezer";
     Wait();
     gm->MarkFinishFreeze();
     gm->FinishedFreeze();

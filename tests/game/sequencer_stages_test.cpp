@@ -84,8 +84,9 @@ TEST_F(SequencerStages, TitlesCamerasAndBarsFollowTheStages) {
     EXPECT_EQ(Now(), (Snapshot{"SHAKE IT!", true, 2, -1, -1, 3, 0.0f}));
 
     gm->FinishedShake();
-    EXPECT_EQ(Now(), (Snapshot{"SHAKE IT!", true, 2, 3, -1, 4, -1.0f}))
-        << "no stencil title; the stencil asks for the freeze camera; no progress bar";
+    EXPECT_EQ(Now(), (Snapshot{"SHAKE IT!", false, 2, 3, -1, 4, -1.0f}))
+        << "no stencil title, and the shake's goes even if the player never dismissed it; the stencil asks for the "
+           "freeze camera; no progress bar";
 
     gm->FinishedStencil(false);
     Wait();

@@ -3,6 +3,10 @@
 // days. With GLACIMEL_SHOTS=<folder> the pictures are written there.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 #include "engine/prefs/prefs.h"
 #include "support/render_shell_world.h"
 #include "template/save/periods.h"
@@ -97,4 +101,61 @@ TEST_F(RewardsRender, ABottleRevealedHalfWay) {
     }, 600));
     EXPECT_EQ(eng::FindObjectOfType<Template::RewardReveal>()->GetReward()->RewardId, "bottles.heart");
     Shot("reward_reveal_bottle");
+}
+
+// The reveal reaching 100 % throws confetti: pieces a few dozen pixels across around the
+// item, not squares that fill the screen.
+TEST_F(RewardsRender, AFullRevealThrowsConfettiAroundTheItem) {
+    PlayerPrefs::SetInt("GameData::Level", 5);
+    Launch(150);
+    flow->GoToGameOver(true, 0, 40);
+    eng::Engine::RunFrames(5);
+    flow->GetResultUI()->NoAd();
+    bool full = false;
+    ASSERT_TRUE(eng::Engine::RunUntil([&full] {
+        auto* r = eng::FindObjectOfType<Template::RewardReveal>();
+        if (r && !full) full = r->progression >= 1.0f - 1e-4f;
+        return full;
+    }, 900));
+    eng::Engine::RunFrames(20); // the pieces fly out
+    const eng::Image shot = Shot("reward_reveal_full");
+    // Two of the confetti colours, which nothing else shows above the Claim button: the
+    // pieces' pixels and the largest piece (same-coloured pixels joined side by side).
+    const int w = shot.width, h = shot.height;
+    std::vector<int> kind(static_cast<size_t>(w * h), -1);
+    const eng::Color colours[] = {eng::Color::FromHex("#28C4D8"), eng::Color::FromHex("#49D37A")};
+    int confetti = 0;
+    for (int y = h * 3 / 10; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const eng::Color p = shot.GetPixel(x, y);
+            for (int k = 0; k < 2; ++k)
+                if (std::max({std::fabs(p.r - colours[k].r), std::fabs(p.g - colours[k].g), std::fabs(p.b - colours[k].b)}) < 0.12f) {
+                    kind[static_cast<size_t>(y * w + x)] = k;
+                    ++confetti;
+                    break;
+                }
+        }
+    int largest = 0;
+    std::vector<int> stack;
+    for (int start = 0; start < w * h; ++start) {
+        if (kind[static_cast<size_t>(start)] < 0) continue;
+        const int k = kind[static_cast<size_t>(start)];
+        int area = 0;
+        stack.assign(1, start);
+        kind[static_cast<size_t>(start)] = -1;
+        while (!stack.empty()) {
+            const int i = stack.back();
+            stack.pop_back();
+            ++area;
+            const int x = i % w, y = i / w;
+            for (const int n : {x > 0 ? i - 1 : -1, x + 1 < w ? i + 1 : -1, y > 0 ? i - w : -1, y + 1 < h ? i + w : -1})
+                if (n >= 0 && kind[static_cast<size_t>(n)] == k) {
+                    kind[static_cast<size_t>(n)] = -1;
+                    stack.push_back(n);
+                }
+        }
+        largest = std::max(largest, area);
+    }
+    EXPECT_GT(confetti, 200) << "the burst shows";
+    EXPECT_LT(largest, 60 * 60) << "the pieces stay small: a few dozen pixels across";
 }

@@ -14,6 +14,9 @@
 #include "bot/bot.h"
 #include "engine/core/application.h"
 #include "engine/prefs/prefs.h"
+#include "game/stages/ending/ending.h"
+#include "game/stages/squeeze/squeeze.h"
+#include "gameplay/progress_bar.h"
 #include "support/data_dir_world.h"
 #include "template/save/save_data.h"
 
@@ -47,9 +50,30 @@ TEST_F(EndingLevels, FiveLevelsThroughTheEndingEachWithTheReactionItsScoreCallsF
     glacimel::bot::Autoplay bot(config);
     eng::Engine::SetInputSource(bot.input());
     Launch(0);
+    // Over each ending: the level's progress bar is gone (the squeeze's fill is the
+    // gauge), and the pull's hint is up before the pull opens, while she takes the bottle.
+    int endingFrames = 0, barFrames = 0, hintedBeforeThePull = 0;
+    bool hinted = false;
     for (int frame = 0; frame < 60 * 60 * 5 && !eng::Engine::hasQuit(); ++frame) {
         if (!eng::Engine::Step() || !bot.Tick()) break;
+        using Tessary::HyperCasual::Glacimel::Ending;
+        using Tessary::HyperCasual::Glacimel::Squeeze;
+        const Ending* ending = eng::FindObjectOfType<Ending>();
+        const Squeeze* squeeze = ending ? ending->gameObject()->GetComponentInChildren<Squeeze>() : nullptr;
+        if (!squeeze || !squeeze->HasEnding()) {
+            hinted = false;
+            continue;
+        }
+        ++endingFrames;
+        barFrames += flow->GetProgressBarRef()->gameObject()->activeInHierarchy() ? 1 : 0;
+        if (!ending->allowed() && !hinted && squeeze->_swipeTutorial->activeInHierarchy()) {
+            hinted = true;
+            ++hintedBeforeThePull;
+        }
     }
+    EXPECT_GT(endingFrames, 0);
+    EXPECT_EQ(barFrames, 0) << "the level's progress bar shows over the ending";
+    EXPECT_EQ(hintedBeforeThePull, 5) << "endings whose pull was hinted before it opened";
     EXPECT_EQ(bot.exitStatus(), 0) << Contents(err);
     ASSERT_EQ(bot.levelsDone(), 5);
 

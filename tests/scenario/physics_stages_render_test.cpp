@@ -103,4 +103,5 @@ TEST_F(PhysicsStagesRender, CandiesPileUpAndTheShakeSendsThemHome) {
     ASSERT_TRUE(shake->OnHold()) << "mixed";
     Engine::RunFrames(24); // the bottle glides back, the kept candies wiggle
     Shot("shake_kept_candies");
+    EXPECT_FALSE(Logged("voices busy")) << "every drop, pour and rattle ends and frees its voice";
 }

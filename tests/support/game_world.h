@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/audio.h"
 #include "engine/core/core.h"
 #include "engine/prefs/prefs.h"
 #include "foundation/user_system/user_system.h"
@@ -28,6 +29,12 @@ inline void ResetGameStatics() {
     OrderManager::LastPrefab.clear();
     OrderManager::Index = -1;
     OrderManager::Gift.clear();
+}
+
+// Sound follows the frames as in the app's loop (call after Engine::Init): clips end and
+// their voices come free, so a stage's sounds never pile up into "all voices busy".
+inline void PumpAudioWithFrames() {
+    eng::Engine::AddPhaseHook(eng::FramePhase::EndOfFrame, [] { eng::Audio::Update(eng::Time::unscaledDeltaTime()); });
 }
 
 class GameWorld : public ::testing::Test {

@@ -25,6 +25,7 @@ protected:
         eng::Screen::SetSize(540, 960);
         eng::RenderSystem::SetScreenSize(540, 960);
         eng::Engine::SetInputSource(&input);
+        PumpAudioWithFrames();
         Tessary::Content::RegisterScenes();
     }
     void TearDown() override {
@@ -75,7 +76,9 @@ protected:
         eng::Engine::Init({});
         eng::RenderSystem::Install(renderer_.get());
         eng::Engine::SetInputSource(&input);
+        PumpAudioWithFrames();
     }
+
 
     eng::ScriptedInputSource input;
     Tessary::HyperCasual::Glacimel::Flow* flow = nullptr;

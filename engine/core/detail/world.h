@@ -164,5 +164,6 @@ struct CoreAccess {
     static void SetScene(GameObject* go, int handle);
     static int SceneOf(const GameObject* go);
     static void PropagateActive(GameObject* go, bool active);
+    static void RefreshActive(GameObject* go);
 };
 } // namespace eng

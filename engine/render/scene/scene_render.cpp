@@ -23,6 +23,7 @@ struct SceneRegistry {
     int width = 540;
     int height = 960;
     bool scenesHidden = false;
+    bool drawing = true;
     std::vector<SceneEnvironment> environments; // a handful: one per loaded scene at most
 };
 
@@ -55,7 +56,7 @@ const SceneEnvironment* FindEnvironment(Scene scene) {
 
 void BeginSceneFrame() {
     Renderer* r = Current();
-    if (!r) return;
+    if (!r || !R().drawing) return;
     RenderSettings::Apply(*r);
     r->BeginFrame(R().width, R().height, Time::time(), Time::deltaTime());
     auto& cams = R().sortedCameras;
@@ -331,6 +332,7 @@ void RenderSystem::Install(Renderer* renderer) {
 }
 
 void RenderSystem::SetScenesHidden(bool hidden) { R().scenesHidden = hidden; }
+void RenderSystem::SetDrawing(bool on) { R().drawing = on; }
 bool RenderSystem::scenesHidden() { return R().scenesHidden; }
 
 void RenderSystem::Uninstall() {
@@ -343,6 +345,7 @@ void RenderSystem::Uninstall() {
     }
     R().renderer = nullptr;
     R().scenesHidden = false;
+    R().drawing = true;
     R().environments.clear();
 }
 

@@ -169,6 +169,10 @@ public:
     // start-up splash), so the 3D scenes cost nothing. Frames still open and close.
     static void SetScenesHidden(bool hidden);
     static bool scenesHidden();
+    // Off: no renderer frame opens, so nothing is submitted, built or drawn (a headless run,
+    // where nobody would see it); captures show only their camera's clear. On again after
+    // Uninstall.
+    static void SetDrawing(bool on);
 };
 
 } // namespace eng

@@ -178,6 +178,12 @@ void Ending::Allow() {
     if (_root) _startPos = _root->position();
     _allowedToSwipe = true;
     if (_pullArea) _pullArea->SetActive(true);
+    // A finger already on the screen (the hint showed while the bottle came) pulls from here.
+    if (eng::Input::GetMouseButton(0)) {
+        _lastPos = Gameplay::Helpers::GetInput();
+        _isSwiping = true;
+        if (_squeeze) _squeeze->NoTutorial();
+    }
 }
 
 void Ending::DontAllow() {

@@ -159,6 +159,9 @@ void Squeeze::_StartAnimation() {
     }
     _EndingStartAnimation();
     _animTime = 5.0f;
+    // The hint shows as she takes the bottle, not only once it is at her mouth: a finger
+    // that pulls meanwhile takes over the moment the pull opens (Ending::Allow).
+    SetActive(_swipeTutorial, true);
 }
 
 void Squeeze::GetReady() {
@@ -254,7 +257,8 @@ void Squeeze::_SinkFreezer() {
 void Squeeze::_ProgressUpdate() {
     const float dt = eng::Time::deltaTime();
     const float progress = _t / _squeezeTime;
-    if (_progressBar) _progressBar->UpdateVal(progress);
+    // The ending has its own gauge (the fill); the level's bar stays with the stages.
+    if (_progressBar && !_hasEnding) _progressBar->UpdateVal(progress);
     if (IsHeadless() && !IsBonus()) {
         BottleLink::SetBottleShape(_bottle, std::min(100.0f, _t / (_squeezeTime * 0.7f) * 100.0f));
         BottleLink::SetPull(_bottle, progress);

@@ -9,6 +9,7 @@
 #include "game/stages/ending/ending.h"
 #include "game/stages/ending/ending_swap.h"
 #include "game/stages/squeeze/squeeze.h"
+#include "gameplay/progress_bar.h"
 
 namespace Tessary::HyperCasual::Glacimel {
 
@@ -50,6 +51,7 @@ eng::Coroutine Squeeze::_LoadEndingScene(eng::Ref<Squeeze> self) {
         co_return;
     }
     self->_hasEnding = true;
+    if (self->_progressBar) self->_progressBar->UpdateVal(-1.0f);
     eng::Debug::Log("Squeeze:: ending: score " + std::to_string(score) + ", extra candies " +
                     std::to_string(self->_endingCandiesExtra));
     self->_RemoveTop();
