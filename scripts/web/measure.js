@@ -60,11 +60,6 @@ async function measureGame(port, viewport, player, shotsDir) {
   const result = await withPage(viewport, async (page) => {
     const url = `http://127.0.0.1:${port}/index.html?marks&seed=1`;
     await page.navigate(url);
-    if (shotsDir) {
-      await page.waitFor("document.getElementById('loading-fill') && parseFloat(document.getElementById('loading-fill').style.width) > 30",
-                         60000, "the loading bar");
-      fs.writeFileSync(path.join(shotsDir, "web_loading.png"), await page.screenshot());
-    }
     await page.waitFor("window.Module && Module.glacimelMarks && Module.glacimelMarks.ready !== undefined", 120000, "the menu");
     const marks = await page.evaluate("Module.glacimelMarks");
     await new Promise((r) => setTimeout(r, 4000)); // the menu settles
@@ -76,6 +71,21 @@ async function measureGame(port, viewport, player, shotsDir) {
   }, profile);
   fs.rmSync(profile, { recursive: true, force: true });
   return result;
+}
+
+// The page while the bundle downloads. From 127.0.0.1 the download is over before a
+// picture is taken: this load gets a phone's connection (about 16 Mbit/s).
+async function loadingShot(port, viewport, file) {
+  return withPage(viewport, async (page) => {
+    await page.send("Network.enable");
+    await page.send("Network.emulateNetworkConditions",
+                    { offline: false, latency: 40, downloadThroughput: 2e6, uploadThroughput: 1e6 });
+    await page.navigate(`http://127.0.0.1:${port}/index.html?seed=1`);
+    await page.waitFor("document.getElementById('loading-fill') && parseFloat(document.getElementById('loading-fill').style.width) > 40",
+                       60000, "the loading bar");
+    await new Promise((r) => setTimeout(r, 300)); // the bar's width eases in
+    fs.writeFileSync(file, await page.screenshot());
+  });
 }
 
 // The probe: a WebGL 2 canvas cleared once a frame.
@@ -115,6 +125,7 @@ async function main() {
       probes.push(await measureProbe(port, kPhone));
     }
     fs.rmSync(player, { recursive: true, force: true });
+    await loadingShot(port, kPhone, path.join(screens, "web_loading.png"));
     await stageShot(port, kPhone, path.join(screens, "web_stage.png"));
     const gameFrames = games.flatMap((g) => g.frames);
     const probeFrames = probes.flatMap((p) => p.frames);
