@@ -20,6 +20,7 @@
 #include "engine/input/input_recording.h"
 #include "engine/platform/sdl/sdl_audio.h"
 #include "engine/platform/sdl/sdl_window.h"
+#include "engine/render/program_cache.h"
 #include "engine/render/render.h"
 #include "engine/render/scene/scene_render.h"
 #include "engine/platform/haptics.h"
@@ -71,6 +72,9 @@ std::string CreateDevices(const Options& options, Backend& b) {
         if (!b.window) return "cannot open the window: " + error;
         auto device = eng::CreateGlRenderDevice(eng::SdlWindow::GlLoader(), &error);
         if (!device) return "cannot start OpenGL 3.3: " + error;
+        // From the splash's own shader on: a start that finds last run's programs skips the
+        // driver's compiler, its time and the memory it keeps.
+        device->UseProgramCache(std::make_shared<eng::ProgramCache>(ResolveDataDir(options) + "/shader-cache"));
         b.renderer = std::make_unique<eng::Renderer>(std::move(device));
         eng::Screen::SetSize(b.window->drawableWidth(), b.window->drawableHeight());
     }
@@ -221,6 +225,7 @@ int GameRun::Start() {
         // --stop-at alone: the bot plays on for as long as it takes.
         config.levels = options.autoplay > 0 ? options.autoplay : 1000000;
         config.ads = bot::ParseAdsPolicy(options.ads);
+        config.nameScreens = options.stats;
         if (!options.stopAt.empty()) {
             config.shots = {options.stopAt};
             config.quitAfterShots = true;
@@ -253,11 +258,12 @@ int GameRun::Start() {
 
 bool GameRun::Frame() {
     const Options& options = options_;
-    stats_.BeginFrame();
+    // Reading the thread's CPU clock is a system call: only a run that prints the figures pays.
+    if (options.stats) stats_.BeginFrame();
     const bool running = eng::Engine::Step();
     eng::Audio::Update(eng::Time::unscaledDeltaTime());
     const auto& frameStats = backend_.renderer->stats();
-    stats_.NoteDraws(frameStats.drawCalls, frameStats.triangles);
+    if (options.stats) stats_.NoteDraws(frameStats.drawCalls, frameStats.triangles);
     if (!running && !options.screenshot.empty() && !SaveScreenshot(*backend_.renderer, options.screenshot)) status_ = 1;
     if (!pendingShot_.empty()) {
         if (!SaveScreenshot(*backend_.renderer, pendingShot_)) status_ = 1;
@@ -266,7 +272,7 @@ bool GameRun::Frame() {
     if (backend_.window) backend_.window->SwapBuffers();
     // What single-threaded builds do between frames instead of on workers.
     eng::BetweenFrames::Run();
-    stats_.EndFrame();
+    if (options.stats) stats_.EndFrame();
     // The splash needs one shader; the rest compile behind it, as many a frame as fit in
     // the budget, so the first picture is not held up and the menu finds them ready.
     if (frame_ > 0 && Tessary::Content::SplashScreen::Showing()) {
@@ -276,6 +282,7 @@ bool GameRun::Frame() {
     }
     if (!running) return false;
     if (autoplay_ && !autoplay_->Tick()) return false;
+    if (autoplay_ && options.stats) stats_.SetScene(autoplay_->shown());
     ++frame_;
     // --frames ends the run through the normal quit path (the quit query and hooks).
     if (options.frames > 0 && frame_ >= options.frames && !quitAsked_) {
