@@ -55,7 +55,10 @@ double DurationHistogram::Percentile(double p) const {
 
 void FrameStats::BeginFrame() {
     const double now = Now(CLOCK_MONOTONIC);
-    if (lastStart_ >= 0.0) frameMs_.Add(now - lastStart_);
+    if (lastStart_ >= 0.0) {
+        frameMs_.Add(now - lastStart_);
+        if (scene_ >= 0) scenes_[static_cast<std::size_t>(scene_)].frameMs.Add(now - lastStart_);
+    }
     lastStart_ = now;
     cpuStart_ = Now(CLOCK_THREAD_CPUTIME_ID);
 }
@@ -70,15 +73,34 @@ void FrameStats::NoteDraws(long long drawCalls, long long triangles) {
     trianglesMax_ = std::max(trianglesMax_, triangles);
 }
 
+void FrameStats::SetScene(std::string_view name) {
+    if (name.empty()) name = "(none)";
+    if (scene_ >= 0 && scenes_[static_cast<std::size_t>(scene_)].name == name) return;
+    const auto found = std::find_if(scenes_.begin(), scenes_.end(), [&](const Scene& s) { return s.name == name; });
+    scene_ = static_cast<int>(found - scenes_.begin());
+    if (found == scenes_.end()) scenes_.push_back(Scene{std::string(name), {}});
+}
+
 std::string FrameStats::ToJson() const {
     rusage ru{};
     getrusage(RUSAGE_SELF, &ru);
     const double peakMb = static_cast<double>(ru.ru_maxrss) / 1024.0;
-    return fmt::format("{{\"frames\": {}, \"frame_ms\": {{\"p50\": {:.3f}, \"p99\": {:.3f}, \"max\": {:.3f}}}, "
-                       "\"cpu_ms\": {{\"p50\": {:.3f}, \"p99\": {:.3f}}}, \"peak_rss_mb\": {:.1f}, "
-                       "\"draw_calls_max\": {}, \"triangles_max\": {}}}",
-                       frames_, frameMs_.Percentile(0.5), frameMs_.Percentile(0.99), frameMs_.Max(),
-                       cpuMs_.Percentile(0.5), cpuMs_.Percentile(0.99), peakMb, drawCallsMax_, trianglesMax_);
+    std::string json = fmt::format("{{\"frames\": {}, \"frame_ms\": {{\"p50\": {:.3f}, \"p99\": {:.3f}, \"max\": {:.3f}}}, "
+                                   "\"cpu_ms\": {{\"p50\": {:.3f}, \"p99\": {:.3f}}}, \"peak_rss_mb\": {:.1f}, "
+                                   "\"draw_calls_max\": {}, \"triangles_max\": {}",
+                                   frames_, frameMs_.Percentile(0.5), frameMs_.Percentile(0.99), frameMs_.Max(),
+                                   cpuMs_.Percentile(0.5), cpuMs_.Percentile(0.99), peakMb, drawCallsMax_, trianglesMax_);
+    if (!scenes_.empty()) {
+        json += ", \"scenes\": {";
+        for (std::size_t i = 0; i < scenes_.size(); ++i) {
+            const Scene& s = scenes_[i];
+            // Names are the game's own screen names: nothing in them needs escaping.
+            json += fmt::format("{}\"{}\": {{\"frames\": {}, \"p50\": {:.3f}, \"p99\": {:.3f}}}", i ? ", " : "", s.name,
+                                s.frameMs.Count(), s.frameMs.Percentile(0.5), s.frameMs.Percentile(0.99));
+        }
+        json += "}";
+    }
+    return json + "}";
 }
 
 } // namespace glacimel

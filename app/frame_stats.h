@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace glacimel {
@@ -33,10 +34,22 @@ public:
     void BeginFrame();  // call at the very start of every frame
     void EndFrame();    // call once the frame's work is done
     void NoteDraws(long long drawCalls, long long triangles);
-    // {"frames": N, "frame_ms": {...}, "cpu_ms": {...}, "peak_rss_mb": ..., ...}
+    // What is on screen from now on ("" for nothing named): each frame's time also counts
+    // for the scene shown while it ran. A scene's histogram is made the first time its
+    // name comes, so steady frames stay allocation-free.
+    void SetScene(std::string_view name);
+    // {"frames": N, "frame_ms": {...}, "cpu_ms": {...}, "peak_rss_mb": ..., ...,
+    //  "scenes": {"menu": {"frames": N, "p50": ..., "p99": ...}, ...}} (scenes in order of
+    // first sight, "(none)" for frames with no name; the key only once a scene was set)
     std::string ToJson() const;
 
 private:
+    struct Scene {
+        std::string name;
+        DurationHistogram frameMs;
+    };
+    std::vector<Scene> scenes_;
+    int scene_ = -1; // index into scenes_, -1 before the first SetScene
     DurationHistogram frameMs_;
     DurationHistogram cpuMs_;
     double lastStart_ = -1.0;

@@ -107,10 +107,9 @@ Autoplay::Autoplay(AutoplayConfig config, eng::InputSource* pump)
     if (config_.claimRewards) firstSkills_.push_back(MakeRewardErrands());
     if (std::getenv("GLACIMEL_BOT_SHOP")) config_.shop = true;
     if (config_.shop) errand_ = std::make_unique<ShopErrand>();
-    if (!config_.shots.empty()) {
+    if (!config_.shots.empty())
         shots_ = std::make_unique<ShotPlan>(std::set<std::string, std::less<>>(config_.shots.begin(), config_.shots.end()));
-        namer_ = std::make_unique<ScreenNamer>();
-    }
+    if (shots_ || config_.nameScreens) namer_ = std::make_unique<ScreenNamer>();
 }
 
 void Autoplay::Trace(const std::string& what) const {
@@ -235,6 +234,8 @@ bool Autoplay::Decide() {
     if (now < nextActionAt_) return false;
 
     screen_.Observe();
+    // Named at every look, settled or not, so a frame counts for the screen it showed.
+    if (namer_ && !shots_) shown_ = std::string(namer_->Shown(screen_));
     if (screen_.signature() != lastScreen_) {
         lastScreen_ = screen_.signature();
         screenChangedAt_ = now;

@@ -76,6 +76,8 @@ struct AutoplayConfig {
     std::vector<std::string> shots;
     std::function<void(std::string_view name)> onShot;
     bool quitAfterShots = false;
+    // Keeps shown() current without taking pictures (--stats groups the frames by it).
+    bool nameScreens = false;
 };
 
 enum class TargetKind : uint8_t {
@@ -222,6 +224,9 @@ public:
 
     int levelsDone() const { return levelsDone_; }
     bool done() const { return quitAsked_; }
+    // The named screen (shots.h) at the bot's last look, "" for none; kept only with
+    // shots or nameScreens.
+    std::string_view shown() const { return shown_; }
     // 0, or 3 once the watchdog fired.
     int exitStatus() const { return exitStatus_; }
 

@@ -45,7 +45,11 @@ void main() {
         float h = (v_objPos.y - _ObjectBoundsMin.y) / max(_ObjectBoundsMax.y - _ObjectBoundsMin.y, 1e-4);
         albedo = mix(_color1, _color2, smoothstep(0.3, 0.7, h));
     } else {
+#ifdef ENG_WHITE_MAINTEX
+        albedo = _Color * v_color;
+#else
         albedo = _Color * texture(_MainTex, v_uv) * v_color;
+#endif
     }
     vec3 col = ToonShade(albedo.rgb, n, v, vec3(1.0));
     col += _FresnelColor.rgb * Fresnel(n, v, _FresnelPower) * _FresnelColor.a;

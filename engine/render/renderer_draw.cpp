@@ -53,7 +53,35 @@ struct Frustum {
     }
 };
 
+// The radius of the sphere around an item's bounds, in world units.
+float ItemRadius(const Matrix4& world, const Bounds& local) {
+    float scale = std::max({glm::length(Vector3(world[0])), glm::length(Vector3(world[1])), glm::length(Vector3(world[2]))});
+    return glm::length(local.extents) * scale;
+}
+
 } // namespace
+
+// Opaque: by queue and sorting order, then front to back by where each item ends (its
+// bounding sphere's far side), shader and material only breaking ties. On a software
+// rasteriser every fragment that survives the depth test is shaded, so what hides others
+// goes first; by the far side, not the centre, because a ground or a backdrop spans the
+// whole view and its centre says nothing about what it covers. Program switches cost
+// ~1 µs, a needless screen of fragments milliseconds. Transparent: by queue and sorting
+// order, then back to front.
+void detail::SortVisible(std::vector<VisibleItem>& visible) {
+    std::sort(visible.begin(), visible.end(), [](const VisibleItem& a, const VisibleItem& b) {
+        if (a.queue != b.queue) return a.queue < b.queue;
+        if (a.order != b.order) return a.order < b.order;
+        if (a.queue <= kLastOpaqueQueue) {
+            if (a.farDepth != b.farDepth) return a.farDepth < b.farDepth;
+            if (a.shader != b.shader) return a.shader < b.shader;
+            if (a.material != b.material) return a.material < b.material;
+            return a.item < b.item;
+        }
+        if (a.depth != b.depth) return a.depth > b.depth;
+        return a.item < b.item;
+    });
+}
 
 // ---- targets ------------------------------------------------------------------------------------
 
@@ -227,6 +255,7 @@ bool RendererState::DrawSubMesh(MeshHandle meshH, MorphHandle morph, int subMesh
         }
         props = &b->props;
     }
+    s = VariantFor(*s, props, mat);
     uint32_t dev = MeshDeviceFor(*mesh, morph);
     PipelineState ps = PipelineFrom(mat->state);
     if (mat->state.blendOpProperty >= 0)
@@ -293,11 +322,6 @@ void RendererState::DrawBatch(const Batch2D& batch) {
     }
     float uiScale = 0.5f * (static_cast<float>(tw) / size.x + static_cast<float>(th) / size.y);
     device->SetPipeline(PipelineFrom(s->desc.state));
-    if (lastProgram != s->program) {
-        ++current.programBinds;
-        lastProgram = s->program;
-    }
-    device->UseProgram(s->program);
     const std::vector<UiVertex>& v = batch.vertices();
     for (const Batch2D::Segment& seg : batch.segments()) {
         if (seg.quadCount == 0) continue;
@@ -305,7 +329,14 @@ void RendererState::DrawBatch(const Batch2D& batch) {
         scratch.SetMatrix(ids.uiProjection, proj);
         scratch.SetFloat(ids.uiScale, uiScale);
         scratch.SetTexture(ids.mainTex, seg.texture);
-        ApplyBindings(*s, nullptr, &scratch, Matrix4(1.0f), Bounds{});
+        // Plain shapes (no picture, no glyphs) draw with the program that fetches nothing.
+        ShaderRec* use = VariantFor(*s, &scratch, nullptr);
+        if (lastProgram != use->program) {
+            ++current.programBinds;
+            lastProgram = use->program;
+        }
+        device->UseProgram(use->program);
+        ApplyBindings(*use, nullptr, &scratch, Matrix4(1.0f), Bounds{});
         device->DrawUiQuads(&v[static_cast<size_t>(seg.firstQuad) * 4], seg.quadCount);
         ++current.drawCalls;
         current.triangles += static_cast<int64_t>(seg.quadCount) * 2;
@@ -357,10 +388,7 @@ void RendererState::RenderCamera(const Camera& cam, std::span<const DrawItem> dr
         const Bounds& local = skin ? skin->bounds : mesh->bounds;
         Vector3 centre = Vector3(item.world * Vector4(local.center, 1.0f));
         if (mesh->cullable) {
-            float scale = std::max({glm::length(Vector3(item.world[0])), glm::length(Vector3(item.world[1])),
-                                    glm::length(Vector3(item.world[2]))});
-            float radius = glm::length(local.extents) * scale;
-            if (frustum.Outside(centre, radius)) {
+            if (frustum.Outside(centre, ItemRadius(item.world, local))) {
                 ++current.culled;
                 continue;
             }
@@ -371,22 +399,11 @@ void RendererState::RenderCamera(const Camera& cam, std::span<const DrawItem> dr
         v.shader = mat->shader.index;
         v.material = item.material.index;
         v.depth = glm::dot(centre - cam.position, forward);
+        v.farDepth = v.depth + ItemRadius(item.world, local);
         v.item = i;
         visible.push_back(v);
     }
-    // Opaque: by queue, then grouped by shader and material, front to back inside a
-    // group. Transparent: by queue and sorting order, then back to front.
-    std::sort(visible.begin(), visible.end(), [](const VisibleItem& a, const VisibleItem& b) {
-        if (a.queue != b.queue) return a.queue < b.queue;
-        if (a.order != b.order) return a.order < b.order;
-        if (a.queue <= kLastOpaqueQueue) {
-            if (a.shader != b.shader) return a.shader < b.shader;
-            if (a.material != b.material) return a.material < b.material;
-            return a.depth < b.depth;
-        }
-        if (a.depth != b.depth) return a.depth > b.depth;
-        return a.item < b.item;
-    });
+    SortVisible(visible);
     size_t firstTransparent = 0;
     while (firstTransparent < visible.size() && visible[firstTransparent].queue <= kLastOpaqueQueue) ++firstTransparent;
     auto drawRange = [&](size_t from, size_t to) {
@@ -586,12 +603,13 @@ Image Renderer::CaptureImage(const Camera& camera, int width, int height, int sa
     return img;
 }
 
-TextureHandle Renderer::Capture(const Camera& camera, int width, int height, int samples) {
+TextureHandle Renderer::Capture(const Camera& camera, int width, int height, int samples, bool keepPixels) {
     Image img = CaptureImage(camera, width, height, samples);
     TextureDesc d;
     d.filter = FilterMode::Point;
     d.name = "capture";
-    return CreateTexture(img, d);
+    d.keepPixels = keepPixels;
+    return CreateTexture(std::move(img), d);
 }
 
 Image Renderer::ReadPixels(RenderTextureHandle rt) {

@@ -14,22 +14,33 @@ using detail::ShaderRec;
 
 namespace {
 constexpr int kMaxSamplerUnits = 15; // the GL device keeps unit 15 for uploads
+constexpr std::string_view kWhiteMainTex = "ENG_WHITE_MAINTEX";
 }
 
 ShaderHandle Renderer::CreateShader(const ShaderDesc& desc) {
-    ShaderRec s;
-    s.desc = desc;
-    for (const ShaderPropertyDefault& p : desc.properties) {
-        int id = PropertyToID(p.name);
-        switch (p.value.type) {
-        case PropertyType::Float: s.defaults.SetFloat(id, p.value.vector.x); break;
-        case PropertyType::Vector: s.defaults.SetVector(id, p.value.vector); break;
-        case PropertyType::Matrix: s.defaults.SetMatrix(id, p.value.matrix); break;
-        case PropertyType::Texture:
-            s.defaults.SetTexture(id, p.value.texture.IsSet() ? p.value.texture : BuiltinTexture(p.textureDefault));
-            break;
-        case PropertyType::None: break;
+    auto record = [this](const ShaderDesc& d) {
+        ShaderRec s;
+        s.desc = d;
+        for (const ShaderPropertyDefault& p : d.properties) {
+            int id = PropertyToID(p.name);
+            switch (p.value.type) {
+            case PropertyType::Float: s.defaults.SetFloat(id, p.value.vector.x); break;
+            case PropertyType::Vector: s.defaults.SetVector(id, p.value.vector); break;
+            case PropertyType::Matrix: s.defaults.SetMatrix(id, p.value.matrix); break;
+            case PropertyType::Texture:
+                s.defaults.SetTexture(id, p.value.texture.IsSet() ? p.value.texture : BuiltinTexture(p.textureDefault));
+                break;
+            case PropertyType::None: break;
+            }
         }
+        return s;
+    };
+    ShaderRec s = record(desc);
+    if (desc.fragmentSource.find(kWhiteMainTex) != std::string::npos) {
+        ShaderDesc white = desc;
+        white.name += " (white _MainTex)";
+        white.fragmentSource = "#define " + std::string(kWhiteMainTex) + " 1\n#line 1\n" + desc.fragmentSource;
+        s.whiteVariant = s_->shaders.Add(record(white)); // no name of its own: found through its base
     }
     ShaderHandle h = s_->shaders.Add(std::move(s));
     if (!desc.name.empty()) s_->shaderNames[desc.name] = h;
@@ -44,6 +55,11 @@ void Renderer::DestroyShader(ShaderHandle shader) {
         return;
     }
     if (s->program) s_->device->DestroyProgram(s->program);
+    if (ShaderRec* white = s_->shaders.Get(s->whiteVariant)) {
+        if (white->program) s_->device->DestroyProgram(white->program);
+        s_->shaders.Remove(s->whiteVariant);
+        s = s_->shaders.Get(shader);
+    }
     auto it = s_->shaderNames.find(s->desc.name);
     if (it != s_->shaderNames.end() && it->second == shader) s_->shaderNames.erase(it);
     s_->shaders.Remove(shader);
@@ -145,6 +161,18 @@ ShaderRec* RendererState::ShaderFor(detail::MaterialRec& m) {
         if (s && !s->compiled) Compile(*s);
     }
     return s && s->compiled ? s : nullptr;
+}
+
+ShaderRec* RendererState::VariantFor(ShaderRec& s, const PropertySet* block, const MaterialRec* mat) {
+    if (!s.whiteVariant.IsSet()) return &s;
+    // The texture UseTexture would bind: a missing one falls back to the shader's default.
+    const PropertyValue* v = Lookup(ids.mainTex, block, mat, s);
+    TextureHandle t = v && v->type == PropertyType::Texture ? v->texture : TextureHandle{};
+    if (!textures.Get(t)) t = s.defaults.GetTexture(ids.mainTex);
+    if (!textures.Get(t)) t = whiteTexture;
+    if (!(t == whiteTexture)) return &s;
+    ShaderRec* white = shaders.Get(s.whiteVariant);
+    return white && Compile(*white) ? white : &s;
 }
 
 int Renderer::WarmUpShaders(int maxCount) {

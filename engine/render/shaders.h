@@ -36,6 +36,9 @@
 // Unlit and Toon apply fog; a world shader of a file applies it by ending with
 // fragColor.rgb = ApplyFog(fragColor.rgb, v_worldPos) or the like.
 // A sampler uniform X may be paired with "uniform vec4 X_TexelSize;" (1/w, 1/h, w, h).
+// A fragment body that tests ENG_WHITE_MAINTEX (#ifdef) is also compiled with it defined,
+// and that program draws whenever _MainTex resolves to the white texture: the place to
+// leave out a fetch whose answer is 1 (Toon and UI do).
 //
 // Shader files (".shader", loaded by Renderer::LoadShaderFile; the name is the file stem):
 //   @queue geometry|alphatest|transparent|overlay|<number>

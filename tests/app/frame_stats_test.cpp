@@ -49,3 +49,31 @@ TEST(DurationHistogram, EmptyAndOutOfRangeSamples) {
     EXPECT_EQ(h.Percentile(1.0), 5.0e9);
     EXPECT_EQ(h.Max(), 5.0e9);
 }
+
+TEST(FrameStats, FramesCountForTheSceneShownWhileTheyRan) {
+    using glacimel::FrameStats;
+    FrameStats plain;
+    plain.BeginFrame();
+    plain.EndFrame();
+    EXPECT_EQ(plain.ToJson().find("\"scenes\""), std::string::npos);
+
+    FrameStats stats;
+    stats.SetScene("menu");
+    for (int i = 0; i < 3; ++i) { // two intervals: the first frame has no predecessor
+        stats.BeginFrame();
+        stats.EndFrame();
+    }
+    stats.SetScene("candy");
+    stats.BeginFrame(); // the menu's last frame ends here
+    stats.EndFrame();
+    stats.SetScene("");
+    stats.BeginFrame();
+    stats.SetScene("menu"); // a scene seen again adds to its own histogram
+    stats.BeginFrame();
+    stats.BeginFrame();
+    const std::string json = stats.ToJson();
+    EXPECT_NE(json.find("\"scenes\": {\"menu\": {\"frames\": 4,"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"candy\": {\"frames\": 1,"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"(none)\": {\"frames\": 1,"), std::string::npos) << json;
+    EXPECT_EQ(json.back(), '}');
+}

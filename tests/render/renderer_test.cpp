@@ -2,6 +2,7 @@
 // on offscreen GL.
 #include <gtest/gtest.h>
 
+#include "engine/render/detail/renderer_state.h"
 #include "engine/render/meshgen/meshgen.h"
 #include "tests/render/gl_fixture.h"
 
@@ -263,6 +264,30 @@ TEST_F(NullRenderer, CaptureAnswersThePlaceholderOfTheClearColour) {
     EXPECT_EQ(r.GetTemporary(24, 12), a);
 }
 
+// A picture handed over whole becomes the CPU copy as it is; one that is only shown
+// keeps none.
+TEST_F(NullRenderer, ACaptureKeepsItsPixelsOnlyWhenAsked) {
+    Image img;
+    img.width = 2;
+    img.height = 2;
+    img.pixels = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 9, 9, 9, 255};
+    const std::vector<uint8_t> expected = img.pixels;
+    TextureHandle taken = r.CreateTexture(std::move(img), TextureDesc{});
+    EXPECT_TRUE(img.empty());
+    ASSERT_TRUE(r.IsValid(taken));
+    EXPECT_EQ(*r.GetTexturePixels(taken), expected);
+    EXPECT_EQ(r.GetPixel(taken, 1, 0), Color(0, 1, 0, 1));
+
+    Camera cam = FrontCamera();
+    cam.clearColor = Color::FromHex("#FF8DB6");
+    TextureHandle shown = r.Capture(cam, 24, 12, 1, /*keepPixels=*/false);
+    ASSERT_TRUE(r.IsValid(shown));
+    EXPECT_EQ(r.GetTextureDesc(shown)->width, 24);
+    EXPECT_TRUE(r.GetTexturePixels(shown)->empty());
+    TextureHandle kept = r.Capture(cam, 24, 12);
+    EXPECT_EQ(r.GetTexturePixels(kept)->size(), 24u * 12u * 4u);
+}
+
 TEST_F(NullRenderer, CommandBufferToADestroyedTargetDrawsNothing) {
     RenderTextureHandle rt = r.CreateRenderTexture({.width = 8, .height = 8});
     MeshHandle mesh = r.CreateMesh(Quad());
@@ -319,6 +344,33 @@ TEST_F(GlRenderer, ValuesResolveBlockThenMaterialThenGlobalThenDefault) {
     for (int i = 0; i < 5; ++i) r().SetColor(block, color, Color(0, 0, 0.2f * static_cast<float>(i + 1), 1));
     EXPECT_LE(ColorDistance(DrawOne(mat, block).GetPixel(8, 8), Color(0, 0, 1)), 1) << "block, last value";
     EXPECT_EQ(r().stats().blockUploads, 1);
+}
+
+TEST(DrawOrder, OpaqueGoesFrontToBackByItsFarSideTransparentBackToFront) {
+    using detail::VisibleItem;
+    auto item = [](uint32_t id, int queue, uint32_t shader, float depth, float radius) {
+        VisibleItem v;
+        v.queue = queue;
+        v.shader = shader;
+        v.material = shader;
+        v.depth = depth;
+        v.farDepth = depth + radius;
+        v.item = id;
+        return v;
+    };
+    std::vector<VisibleItem> visible = {
+        item(0, kQueueGeometry, 0, 4.0f, 20.0f),   // the ground: centre near, spans the view
+        item(1, kQueueGeometry, 1, 6.0f, 1.0f),    // a prop standing on it
+        item(2, kQueueGeometry, 1, 3.0f, 0.5f),    // a nearer prop
+        item(3, kQueueGeometry, 2, 3.0f, 0.5f),    // as near, another shader: after its tie
+        item(4, kQueueBackground, 0, 50.0f, 1.0f), // an earlier queue first, however far
+        item(5, kQueueTransparent, 3, 2.0f, 0.1f),
+        item(6, kQueueTransparent, 3, 8.0f, 0.1f), // farther glass first
+    };
+    detail::SortVisible(visible);
+    std::vector<uint32_t> order;
+    for (const VisibleItem& v : visible) order.push_back(v.item);
+    EXPECT_EQ(order, (std::vector<uint32_t>{4, 2, 3, 1, 0, 6, 5}));
 }
 
 TEST_F(GlRenderer, TransparentItemsDrawBackToFront) {
@@ -391,6 +443,37 @@ TEST_F(GlRenderer, CaptureRendersTheRetainedItemsIntoAPicture) {
     EXPECT_LE(ColorDistance(r().GetPixel(shot, 0, 0), Color(0, 0, 1)), 1);
     Image img = r().CaptureImage(cam, 40, 20, 4); // multisampled, resolved on read
     EXPECT_LE(ColorDistance(img.GetPixel(20, 10), Color(1, 1, 0)), 1);
+}
+
+// A picture kept on the GPU only still draws what was captured.
+TEST_F(GlRenderer, ADeviceOnlyCaptureDrawsWhatItSaw) {
+    MaterialHandle mat = r().CreateMaterial(r().FindShader(kShaderUnlit));
+    r().SetColor(mat, color, Color(1, 1, 0, 1));
+    r().BeginFrame(16, 16, 0.0f);
+    r().Submit(DrawItem{.mesh = quad_, .material = mat});
+    r().EndFrame();
+    Camera cam = FrontCamera();
+    cam.clearColor = Color(0, 0, 1, 1);
+    TextureHandle shot = r().Capture(cam, 40, 20, 4, /*keepPixels=*/false);
+    ASSERT_TRUE(r().IsValid(shot));
+    EXPECT_TRUE(r().GetTexturePixels(shot)->empty());
+    // Shown on a full-screen quad, the picture reads back as the scene it was taken of.
+    MaterialHandle show = r().CreateMaterial(r().FindShader(kShaderUnlit));
+    r().SetColor(show, color, Color::White());
+    r().SetTexture(show, PropertyToID("_MainTex"), shot);
+    MeshData full;
+    full.positions = {{-1, -1, 0}, {-1, 1, 0}, {1, 1, 0}, {1, -1, 0}};
+    full.normals.assign(4, Vector3(0.0f, 0.0f, -1.0f));
+    full.uvs = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+    full.submeshes = {{0, 1, 2, 0, 2, 3}};
+    MeshHandle screen = r().CreateMesh(full);
+    Camera ortho = cam;
+    ortho.orthographic = true;
+    ortho.orthographicSize = 1.0f;
+    ortho.clearColor = Color(0, 0, 0, 1);
+    Image seen = r().CaptureImage(ortho, 40, 20, 1, std::vector<DrawItem>{{.mesh = screen, .material = show}});
+    EXPECT_LE(ColorDistance(seen.GetPixel(20, 10), Color(1, 1, 0)), 2);
+    EXPECT_LE(ColorDistance(seen.GetPixel(11, 1), Color(0, 0, 1)), 2); // the quad spans x 10..30: its corner
 }
 
 TEST_F(GlRenderer, ScreenFrameDrawsCamerasInDepthOrderThenOverlays) {
@@ -467,6 +550,41 @@ TEST_F(GlRenderer, ToonShadingFallsIntoThreeBands) {
     EXPECT_GT(img.GetPixel(40, 88).r, img.GetPixel(88, 40).r + 0.1f);
 }
 
+// Toon and the interface skip the texture fetch when _MainTex is white; a texture set
+// anywhere (material, block, a batch's image) must still be sampled.
+TEST_F(GlRenderer, ATextureSetOnTheMaterialOrABlockIsSampledWhateverTheWhiteDefault) {
+    Image redPixel;
+    redPixel.width = redPixel.height = 1;
+    redPixel.pixels = {255, 0, 0, 255};
+    const TextureHandle red = r().CreateTexture(redPixel);
+    const int mainTex = PropertyToID("_MainTex");
+    MaterialHandle tinted = r().CreateMaterial(r().FindShader(kShaderToon));
+    r().SetColor(tinted, color, Color(1, 0, 0, 1));
+    const Color expected = DrawOne(tinted).GetPixel(8, 8); // white texture, red colour
+    ASSERT_GT(expected.r, 0.3f);
+    ASSERT_LT(expected.g, 0.5f * expected.r);
+
+    MaterialHandle textured = r().CreateMaterial(r().FindShader(kShaderToon));
+    r().SetTexture(textured, mainTex, red);
+    EXPECT_LE(ColorDistance(DrawOne(textured).GetPixel(8, 8), expected), 2) << "material texture";
+    MaterialHandle plain = r().CreateMaterial(r().FindShader(kShaderToon));
+    PropertyBlockHandle block = r().CreatePropertyBlock();
+    r().SetTexture(block, mainTex, red);
+    EXPECT_LE(ColorDistance(DrawOne(plain, block).GetPixel(8, 8), expected), 2) << "block texture";
+    EXPECT_GT(DrawOne(plain).GetPixel(8, 8).g, expected.g + 0.2f) << "the white default after the block is gone";
+
+    // The interface: a red image next to a plain white panel in one batch.
+    RenderTextureHandle rt = r().CreateRenderTexture({.width = 32, .height = 16});
+    Batch2D batch;
+    batch.Begin(Vector2(32.0f, 16.0f));
+    batch.PushRect(Rect{0.0f, 0.0f, 16.0f, 16.0f}, Color::White());
+    batch.PushImage(red, Rect{16.0f, 0.0f, 16.0f, 16.0f}, Color::White());
+    r().DrawBatch2D(batch, rt);
+    const Image ui = r().ReadPixels(rt);
+    EXPECT_LE(ColorDistance(ui.GetPixel(8, 8), Color::White()), 1);
+    EXPECT_LE(ColorDistance(ui.GetPixel(24, 8), Color(1, 0, 0)), 1);
+}
+
 TEST_F(GlRenderer, CameraDepthTextureHoldsTheOpaqueDepth) {
     MaterialHandle mat = r().CreateMaterial(r().FindShader(kShaderUnlit));
     RenderTextureHandle rt = r().CreateRenderTexture({.width = 16, .height = 16, .depth = true});
@@ -531,7 +649,6 @@ TEST_F(NullRenderer, FogIsPublishedAsTwoGlobalsAndOffIsModeZero) {
 // A white unlit quad 3 units from the camera under each fog: the colour is the scene's
 // mixed with the fog's by the mode's factor.
 TEST_F(GlRenderer, FogBlendsTheFogColourInByDistance) {
-    MaterialHandle mat = r().CreateMaterial(r().FindShader(kShaderUnlit));
     const Color red(1.0f, 0.0f, 0.0f, 1.0f);
     struct Case {
         Fog fog;
@@ -545,11 +662,18 @@ TEST_F(GlRenderer, FogBlendsTheFogColourInByDistance) {
         {Fog{.enabled = true, .color = red, .mode = FogMode::Exponential, .density = 0.2f}, std::exp(-0.6f)},
         {Fog{.enabled = true, .color = red, .mode = FogMode::ExponentialSquared, .density = 0.2f}, std::exp(-0.36f)},
     };
-    for (const Case& c : cases) {
-        r().SetFog(c.fog);
-        const Color got = DrawOne(mat).GetPixel(8, 8);
-        EXPECT_LE(ColorDistance(got, Color(1.0f, c.keep, c.keep)), 2) << static_cast<int>(c.fog.mode) << " keep " << c.keep;
+    for (std::string_view shader : {kShaderUnlit, kShaderToon}) {
+        MaterialHandle mat = r().CreateMaterial(r().FindShader(shader));
+        r().SetFog(Fog{});
+        const Color clear = DrawOne(mat).GetPixel(8, 8);
+        for (const Case& c : cases) {
+            r().SetFog(c.fog);
+            const Color got = DrawOne(mat).GetPixel(8, 8);
+            const Color expected = Color::Lerp(red, clear, c.keep);
+            EXPECT_LE(ColorDistance(got, expected), 2) << shader << " mode " << static_cast<int>(c.fog.mode) << " keep " << c.keep;
+        }
     }
+    r().SetFog(Fog{});
 }
 
 TEST_F(GlRenderer, TheSkyFillsOnlyWhatTheOpaquePassLeftWithItsGradient) {

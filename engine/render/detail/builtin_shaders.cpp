@@ -163,14 +163,20 @@ void main() {
     vec3 n = normalize(v_normal);
     if (!gl_FrontFacing) n = -n;
     vec3 v = normalize(_WorldSpaceCameraPos.xyz - v_worldPos);
+#ifdef ENG_WHITE_MAINTEX
+    vec4 albedo = _Color * v_color;
+#else
     vec4 albedo = _Color * texture(_MainTex, v_uv) * v_color;
+#endif
     vec3 col = ToonShade(albedo.rgb, n, v, _ShadeColor.rgb);
     if (_Glossiness > 0.0) {
         vec3 h = normalize(_LightDir.xyz + v);
         float specular = smoothstep(0.5, 0.55, pow(max(dot(n, h), 0.0), _Glossiness));
         col += _LightColor.rgb * specular * 0.35;
     }
-    fragColor = vec4(ApplyFog(col, v_worldPos), albedo.a);
+    // A uniform condition is a real branch even on llvmpipe: scenes without fog skip it.
+    if (_FogParams.x > 0.5) col = ApplyFog(col, v_worldPos);
+    fragColor = vec4(col, albedo.a);
 }
 )";
 
@@ -258,7 +264,8 @@ void main() {
 // field in the red channel, uv in atlas pixels), 3 soft shadow. Written without branches
 // or derivatives: llvmpipe runs every side of a branch anyway, so one distance (canvas
 // pixels, < 0 inside) serves all modes (4 is a shadow masked by its panel), and _UiScale (target pixels per canvas pixel)
-// gives the antialiasing width.
+// gives the antialiasing width. Runs of quads without a texture (shapes, shadows, plain
+// images) draw with the ENG_WHITE_MAINTEX program, which fetches nothing.
 const char* kUiFragment = R"(
 in vec2 v_uv;
 in vec4 v_color;
@@ -277,17 +284,22 @@ float RoundRectDistance(vec2 p, vec2 halfSize, float r) {
 void main() {
     float mode = v_extra.x;
     float isImage = 1.0 - step(0.5, mode);
-    float isGlyph = step(1.5, mode) * (1.0 - step(2.5, mode));
     float isShadow = step(2.5, mode);
     float isMasked = step(3.5, mode);
+    float outline = v_shape.w;
+    float shapeDistance = RoundRectDistance(v_local, v_shape.xy, v_shape.z);
+#ifdef ENG_WHITE_MAINTEX
+    vec4 tex = vec4(1.0);
+    float d = shapeDistance;
+#else
+    float isGlyph = step(1.5, mode) * (1.0 - step(2.5, mode));
     // Glyph uvs are atlas pixels, so the atlas may grow without moving them.
     vec2 uvScale = mix(vec2(1.0), 1.0 / vec2(textureSize(_MainTex, 0)), isGlyph);
     vec4 tex = textureLod(_MainTex, v_uv * uvScale, 0.0);
-    float outline = v_shape.w;
-    float shapeDistance = RoundRectDistance(v_local, v_shape.xy, v_shape.z);
     // A glyph's outline grows outwards: its outer edge is the glyph's edge + outline.
     float glyphDistance = (0.5 - tex.r) * v_extra.z - outline;
     float d = mix(shapeDistance, glyphDistance, isGlyph);
+#endif
     float aa = 1.0 / max(_UiScale, 1e-3);
     float width = mix(aa, max(aa, 2.0 * v_extra.y), isShadow);
     float cover = clamp(0.5 - d / width, 0.0, 1.0);

@@ -93,6 +93,10 @@ struct ShaderRec {
     std::string error;
     std::vector<UniformBinding> bindings;
     bool needsInverse = false;        // WorldToObject or NormalMatrix in use
+    // A shader whose fragment tests ENG_WHITE_MAINTEX gets a second program compiled with
+    // it defined, drawn whenever _MainTex is white: a software rasteriser pays for every
+    // texture fetch, even of the 1×1 default.
+    ShaderHandle whiteVariant;
 };
 
 struct MeshRec {
@@ -161,9 +165,14 @@ struct VisibleItem {
     int order = 0;
     uint32_t shader = 0;
     uint32_t material = 0;
-    float depth = 0.0f;
+    float depth = 0.0f;    // the bounds' centre along the camera's forward axis
+    float farDepth = 0.0f; // the bounding sphere's far side along that axis
     uint32_t item = 0;
 };
+
+// Puts a camera's visible items in drawing order (opaque front to back, then transparent
+// back to front).
+void SortVisible(std::vector<VisibleItem>& visible);
 
 struct PropertyIds {
     int objectToWorld, worldToObject, normalMatrix, boundsMin, boundsMax;
@@ -220,6 +229,8 @@ struct RendererState {
 
     // Helpers shared by the renderer's source files.
     ShaderRec* ShaderFor(MaterialRec& m);
+    // s, or its white-_MainTex variant when the draw's _MainTex resolves to white.
+    ShaderRec* VariantFor(ShaderRec& s, const PropertySet* block, const MaterialRec* mat);
     bool Compile(ShaderRec& s);
     void BindTarget(RenderTextureHandle rt, const Rect* normalizedViewport, IntRect* outViewport = nullptr);
     void EndTarget();
