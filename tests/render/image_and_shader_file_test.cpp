@@ -188,6 +188,7 @@ TEST(ShaderFile, RejectsMalformedFiles) {
         {"@property _X texture purple\n" + body, "unknown texture default"},
         {"@property _X banana 1\n" + body, "unknown property kind"},
         {"@frobnicate\n" + body, "unknown or incomplete directive"},
+        {"@variant fx_lit\n" + body, "unknown or incomplete directive"},
         {"@vertex\nvoid main(){}\n", "no @fragment"},
         {"@fragment\nvoid main(){}\n", "no @vertex"},
     };
@@ -201,6 +202,38 @@ TEST(ShaderFile, RejectsMalformedFiles) {
     ShaderDesc d;
     EXPECT_TRUE(ParseShaderSource("@input none\n@fragment\nvoid main(){}\n", "pass", d, nullptr));
     EXPECT_TRUE(d.vertexSource.empty());
+}
+
+// A variant is the same shader with one macro defined ahead of both bodies, registered
+// under its own name when the file loads; a fullscreen pass keeps the standard vertex stage.
+TEST(ShaderFile, VariantsDefineTheirMacroAndLoadUnderTheirOwnName) {
+    const char* text = "@blend alpha\n@variant fx_lit LIT\n@property _A float 1\n@vertex\nvoid main(){}\n"
+                       "@fragment\nvoid main(){}\n";
+    ShaderDesc d;
+    std::string error;
+    ASSERT_TRUE(ParseShaderSource(text, "fx", d, &error)) << error;
+    ASSERT_EQ(d.variants.size(), 1u);
+    const ShaderDesc v = ShaderVariant(d, d.variants[0]);
+    EXPECT_EQ(v.name, "fx_lit");
+    EXPECT_TRUE(v.variants.empty());
+    EXPECT_EQ(v.state.blend, BlendMode::Alpha);
+    EXPECT_EQ(v.properties.size(), 1u);
+    EXPECT_EQ(v.vertexSource, "#define LIT\n" + d.vertexSource);
+    EXPECT_EQ(v.fragmentSource, "#define LIT\n" + d.fragmentSource);
+    EXPECT_EQ(d.fragmentSource.find("LIT"), std::string::npos);
+
+    ASSERT_TRUE(ParseShaderSource("@input none\n@variant pass_b B\n@fragment\nvoid main(){}\n", "pass", d, &error));
+    EXPECT_TRUE(ShaderVariant(d, d.variants[0]).vertexSource.empty());
+
+    Renderer r(CreateNullRenderDevice());
+    const std::string path = (std::filesystem::temp_directory_path() / "glacimel_fx.shader").string();
+    std::ofstream(path) << text;
+    const ShaderHandle base = r.LoadShaderFile(path, &error);
+    std::filesystem::remove(path);
+    ASSERT_TRUE(base.IsSet()) << error;
+    EXPECT_EQ(r.FindShader("glacimel_fx"), base); // named by its file
+    EXPECT_TRUE(r.FindShader("fx_lit").IsSet());
+    EXPECT_NE(r.FindShader("fx_lit"), base);
 }
 
 TEST(ShaderFile, LoadingReportsUnreadableAndMalformedFiles) {
