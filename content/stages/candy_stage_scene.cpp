@@ -42,6 +42,7 @@ CandyUIItem* MakeCandyTemplate(Transform* content) {
         bubble->raycastTarget = false;
         entry->_amount = Kit::MakeText("Count", bubble->transform(), "", 40.0f, Color::White());
         entry->_amount->raycastTarget = false;
+        entry->_amountBadge = bubble->gameObject();
         return card;
     };
     GameObject* go = Instantiate(factory, content);

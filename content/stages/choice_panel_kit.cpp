@@ -133,7 +133,9 @@ GameObject* MakeFingerHint(const std::string& name, Transform* parent, const std
     auto* root = Kit::MakeRect(name, parent, anchor, position, {520.0f, 300.0f});
     auto* glyph = Picture("Hand", root, ShapeSprite("finger", InFinger), {0.5f, 1.0f}, {0.0f, -90.0f}, {170.0f, 170.0f},
                           Color::White());
-    ui::Text* text = Kit::MakeSceneText("Caption", Kit::MakeRect("CaptionRow", root, {0.5f, 0.0f}, {0.0f, 50.0f}, {520.0f, 90.0f}),
+    // The caption's row is wider than the hint: a caption is one line under the hand, and a
+    // row as narrow as the hand would wrap the longer ones into lines it has no room for.
+    ui::Text* text = Kit::MakeSceneText("Caption", Kit::MakeRect("CaptionRow", root, {0.5f, 0.0f}, {0.0f, 50.0f}, {900.0f, 90.0f}),
                                         caption, 48.0f);
     text->raycastTarget = false;
     auto* hint = root->gameObject()->AddComponent<HyperCasual::Glacimel::FingerHint>();

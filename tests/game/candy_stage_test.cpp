@@ -130,17 +130,23 @@ TEST_F(CandyStageTest, ASwitchOfKindCountsFallingCandiesAsTheNewKind) {
 
 TEST_F(CandyStageTest, EntriesCountTheOrderedAmountDown) {
     Own("candies.bear");
+    Own("candies.star");
     OrderBears(2);
     BuildStage();
     ASSERT_TRUE(ShowStage());
     CandyUIItem* bear = Entry("candies.bear");
-    ASSERT_NE(bear, nullptr);
+    CandyUIItem* star = Entry("candies.star");
+    ASSERT_TRUE(bear && star);
+    ASSERT_TRUE(bear->_amountBadge);
     EXPECT_EQ(bear->_amount->text(), "2");
+    EXPECT_TRUE(bear->_amountBadge->activeSelf());
+    EXPECT_FALSE(star->_amountBadge->activeSelf()) << "no empty badge on a kind the order does not ask for";
     stage->Select("candies.bear");
     stage->In(Candy());
     EXPECT_EQ(bear->_amount->text(), "1");
     stage->In(Candy());
     EXPECT_EQ(bear->_amount->text(), "");
+    EXPECT_FALSE(bear->_amountBadge->activeSelf()) << "the badge goes once the order has its bears";
 }
 
 TEST_F(CandyStageTest, UnknownOrEmptyIdsAreIgnored) {

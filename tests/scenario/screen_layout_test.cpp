@@ -1,6 +1,7 @@
 // The menu's screens laid out at the four window sizes the game is made for (three phone
 // portraits and a landscape window): every button on screen and clear of the others, no
-// text under 12 pixels, and the level caption out of the truck screen's way.
+// text under 12 pixels, and the level caption out of the truck screen's way. Every text
+// the game builds, shown or not, has room for all its lines.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -133,4 +134,22 @@ TEST_F(ScreenLayout, EveryMenuScreenFitsEachWindowSize) {
             EXPECT_TRUE(flow->_header->gameObject()->activeInHierarchy()) << "the caption is back with the menu";
         }
     }
+}
+
+// A text that wraps past its box loses its last lines without a trace on screen ("Drag fast
+// to" with the rest cut off). The shell and the first level's gameplay scene hold every
+// screen, stage caption and hint, shown or not; best-fit texts shrink instead.
+TEST_F(ScreenLayout, NoTextIsCutShort) {
+    Launch();
+    ASSERT_TRUE(flow->InGame()) << "the first run opens the gameplay scene with its stages";
+    int checked = 0;
+    for (auto* t : eng::FindObjectsOfType<eng::ui::Text>(true)) {
+        if (t->text().empty() || t->resizeTextForBestFit || t->verticalOverflow != eng::ui::VerticalWrapMode::Truncate) continue;
+        const eng::ui::RectTransform* rt = eng::ui::RectTransform::Of(t->transform());
+        ASSERT_NE(rt, nullptr);
+        EXPECT_LE(t->preferredHeight(), rt->rect().height + 0.5f)
+            << '"' << t->text() << "\" in " << t->gameObject()->name() << " wraps to more lines than its box shows";
+        ++checked;
+    }
+    EXPECT_GT(checked, 0);
 }

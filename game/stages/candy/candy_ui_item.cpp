@@ -28,6 +28,7 @@ void CandyUIItem::Setup(const CandyData& data, CandySelect* candySelect) {
 
 void CandyUIItem::ShowAmount() {
     if (_amount) _amount->SetText(_leftAmount > 0 ? std::to_string(_leftAmount) : std::string());
+    if (_amountBadge) _amountBadge->SetActive(_leftAmount > 0);
 }
 
 void CandyUIItem::Down() {

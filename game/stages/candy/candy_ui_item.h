@@ -14,6 +14,9 @@ class CandySelect;
 class CandyUIItem : public ChoiceItem {
 public:
     eng::Ref<eng::ui::Text> _amount; // authored in the template entry
+    // The badge behind the amount (optional): shown only while there is an amount, so a
+    // kind the order does not ask for carries no empty badge.
+    eng::Ref<eng::GameObject> _amountBadge;
 
     void Setup(const CandyData& data, CandySelect* candySelect);
     void Ads();
