@@ -149,6 +149,17 @@ TEST_F(CandyStageTest, EntriesCountTheOrderedAmountDown) {
     EXPECT_FALSE(bear->_amountBadge->activeSelf()) << "the badge goes once the order has its bears";
 }
 
+TEST_F(CandyStageTest, TappingAnEntryAnswersWithTheButtonSound) {
+    Own("candies.bear");
+    BuildStage();
+    ASSERT_TRUE(ShowStage());
+    CandyUIItem* bear = Entry("candies.bear");
+    ASSERT_TRUE(bear && bear->_button);
+    const int before = eng::Audio::ActiveVoiceCount();
+    bear->_button->onClick.Invoke();
+    EXPECT_EQ(eng::Audio::ActiveVoiceCount(), before + 1);
+}
+
 TEST_F(CandyStageTest, UnknownOrEmptyIdsAreIgnored) {
     BuildStage();
     ASSERT_TRUE(ShowStage());
