@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -19,6 +20,7 @@
 #include "engine/input/input_recording.h"
 #include "engine/platform/sdl/sdl_audio.h"
 #include "engine/platform/sdl/sdl_window.h"
+#include "engine/render/program_cache.h"
 #include "engine/render/render.h"
 #include "engine/render/scene/scene_render.h"
 #include "engine/platform/haptics.h"
@@ -70,6 +72,9 @@ std::string CreateDevices(const Options& options, Backend& b) {
         if (!b.window) return "cannot open the window: " + error;
         auto device = eng::CreateGlRenderDevice(eng::SdlWindow::GlLoader(), &error);
         if (!device) return "cannot start OpenGL 3.3: " + error;
+        // From the splash's own shader on: a start that finds last run's programs skips the
+        // driver's compiler, its time and the memory it keeps.
+        device->UseProgramCache(std::make_shared<eng::ProgramCache>(ResolveDataDir(options) + "/shader-cache"));
         b.renderer = std::make_unique<eng::Renderer>(std::move(device));
         eng::Screen::SetSize(b.window->drawableWidth(), b.window->drawableHeight());
     }
@@ -253,11 +258,12 @@ int GameRun::Start() {
 
 bool GameRun::Frame() {
     const Options& options = options_;
-    stats_.BeginFrame();
+    // Reading the thread's CPU clock is a system call: only a run that prints the figures pays.
+    if (options.stats) stats_.BeginFrame();
     const bool running = eng::Engine::Step();
     eng::Audio::Update(eng::Time::unscaledDeltaTime());
     const auto& frameStats = backend_.renderer->stats();
-    stats_.NoteDraws(frameStats.drawCalls, frameStats.triangles);
+    if (options.stats) stats_.NoteDraws(frameStats.drawCalls, frameStats.triangles);
     if (!running && !options.screenshot.empty() && !SaveScreenshot(*backend_.renderer, options.screenshot)) status_ = 1;
     if (!pendingShot_.empty()) {
         if (!SaveScreenshot(*backend_.renderer, pendingShot_)) status_ = 1;
@@ -266,7 +272,7 @@ bool GameRun::Frame() {
     if (backend_.window) backend_.window->SwapBuffers();
     // What single-threaded builds do between frames instead of on workers.
     eng::BetweenFrames::Run();
-    stats_.EndFrame();
+    if (options.stats) stats_.EndFrame();
     // The splash needs one shader; the rest compile behind it, as many a frame as fit in
     // the budget, so the first picture is not held up and the menu finds them ready.
     if (frame_ > 0 && Tessary::Content::SplashScreen::Showing()) {
@@ -301,11 +307,24 @@ int GameRun::Finish() {
 }
 
 #if defined(__EMSCRIPTEN__)
+// The browser would see a C++ exception as a bare number: the page reports its message
+// and where it was thrown before the game stops.
+template <typename F>
+auto ReportingUncaught(F&& step) {
+    try {
+        return step();
+    } catch (const std::exception& e) {
+        eng::web::ReportUncaught(e.what());
+    } catch (...) {
+        eng::web::ReportUncaught("an exception of an unknown type");
+    }
+}
+
 void BrowserFrame(void* arg) {
     auto* run = static_cast<GameRun*>(arg);
-    if (run->Frame()) return;
+    if (ReportingUncaught([run] { return run->Frame(); })) return;
     emscripten_cancel_main_loop();
-    const int status = run->Finish();
+    const int status = ReportingUncaught([run] { return run->Finish(); });
     delete run;
     eng::web::NotifyExit(status);
 }
@@ -315,12 +334,13 @@ void BrowserFrame(void* arg) {
 
 int Run(const Options& options) {
     auto run = std::make_unique<GameRun>(options);
-    if (const int status = run->Start(); status >= 0) return status;
 #if defined(__EMSCRIPTEN__)
+    if (const int status = ReportingUncaught([&run] { return run->Start(); }); status >= 0) return status;
     // The browser owns the loop: main returns and the page calls back once a frame.
     emscripten_set_main_loop_arg(&BrowserFrame, run.release(), 0, false);
     return 0;
 #else
+    if (const int status = run->Start(); status >= 0) return status;
     while (run->Frame()) {
     }
     return run->Finish();

@@ -27,13 +27,13 @@ eng::Coroutine Helpers::LoadScene(int id) {
     if (eng::Scene s = NewestScene(id); s.IsValid()) eng::SceneManager::SetActiveScene(s);
 }
 
-eng::TextureHandle Helpers::Capture(const eng::SceneCamera* camera, int width, int height) {
+eng::TextureHandle Helpers::Capture(const eng::SceneCamera* camera, int width, int height, bool keepPixels) {
     eng::Renderer* r = eng::RenderSystem::renderer();
     if (!camera || !r || width <= 0 || height <= 0) {
         eng::Debug::LogWarning("Helpers:: Capture without a camera, a renderer or a size");
         return {};
     }
-    return r->Capture(camera->ToRenderCamera(), width, height, 8);
+    return r->Capture(camera->ToRenderCamera(), width, height, 8, keepPixels);
 }
 
 eng::Vector2 Helpers::GetInput() {
@@ -53,6 +53,11 @@ void CapturedPicture::Set(eng::TextureHandle texture) {
     if (texture_)
         if (eng::Renderer* r = eng::RenderSystem::renderer(); r && r->IsValid(texture_)) r->DestroyTexture(texture_);
     texture_ = texture;
+}
+
+void CapturedPicture::ReleaseIfHidden(eng::GameObject* go) {
+    if (!go || go->activeInHierarchy()) return;
+    if (auto* owner = go->GetComponent<CapturedPicture>()) owner->Set({});
 }
 
 } // namespace Tessary::HyperCasual::Gameplay

@@ -27,7 +27,9 @@ struct Helpers {
     // anti-aliasing) and reads it into a new point-filtered texture; the target is
     // released. The caller owns the texture (see CapturedPicture). Null without a camera,
     // a renderer or a positive size. On the null device the picture is the clear colour.
-    static eng::TextureHandle Capture(const eng::SceneCamera* camera, int width, int height);
+    // A picture that is only shown passes keepPixels false: it then lives on the GPU
+    // alone, and its pixels cannot be read back (a full-screen one is 2 MB less).
+    static eng::TextureHandle Capture(const eng::SceneCamera* camera, int width, int height, bool keepPixels = true);
 
     // Screen pixels (y up): the first touch while the screen is touched, else the mouse.
     static eng::Vector2 GetInput();
@@ -44,6 +46,9 @@ public:
     ~CapturedPicture() override;
     void Set(eng::TextureHandle texture);
     eng::TextureHandle texture() const { return texture_; }
+    // Frees the picture owned on `go` while go is not shown, so that the capture about to
+    // replace it does not hold both at once. Nothing happens when go is shown.
+    static void ReleaseIfHidden(eng::GameObject* go);
 
 private:
     eng::TextureHandle texture_;

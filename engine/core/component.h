@@ -7,6 +7,7 @@
 // build has finished, so builders can configure components first.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <unordered_map>
@@ -63,12 +64,15 @@ public:
 
 protected:
     friend struct CoreAccess;
+    // The loop phases' own versions do nothing but note that fact, and the engine then
+    // stops calling that phase: idle behaviours cost a frame nothing. An override must
+    // not call them.
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void FixedUpdate() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
+    virtual void FixedUpdate() { idlePhases_ |= PhaseBit(kFixedPhase); }
+    virtual void Update() { idlePhases_ |= PhaseBit(kUpdatePhase); }
+    virtual void LateUpdate() { idlePhases_ |= PhaseBit(kLatePhase); }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnApplicationFocus(bool /*hasFocus*/) {}
@@ -81,7 +85,13 @@ private:
     bool awoken_ = false;
     bool started_ = false;
     bool enabledCalled_ = false; // OnEnable ran without a matching OnDisable
-    int registryIndex_ = -1;     // slot in the engine's update list
+    int registryIndex_ = -1;     // slot in the engine's list of every behaviour
+    // The engine's lists of behaviours still due a phase: Start, FixedUpdate, Update,
+    // LateUpdate, each in creation order; a slot of -1 is off that list.
+    enum Phase : uint8_t { kStartPhase, kFixedPhase, kUpdatePhase, kLatePhase, kPhaseCount };
+    static constexpr uint8_t PhaseBit(Phase p) { return static_cast<uint8_t>(1u << p); }
+    int phaseSlots_[kPhaseCount] = {-1, -1, -1, -1};
+    uint8_t idlePhases_ = 0; // phases whose version here is the do-nothing one
     std::unordered_map<std::string, std::function<void()>> invokables_;
 };
 

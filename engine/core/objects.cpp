@@ -202,6 +202,20 @@ void CoreAccess::RegisterBehaviour(Behaviour* b) {
     auto& w = detail::W();
     b->registryIndex_ = static_cast<int>(w.behaviours.size());
     w.behaviours.push_back(b);
+    for (int p = 0; p < Behaviour::kPhaseCount; ++p) {
+        b->phaseSlots_[p] = static_cast<int>(w.phaseLists[p].size());
+        w.phaseLists[p].push_back(b);
+    }
+}
+
+void CoreAccess::LeavePhase(Behaviour* b, int phase) {
+    auto& list = detail::W().phaseLists[phase];
+    const int slot = b->phaseSlots_[phase];
+    if (slot >= 0 && slot < static_cast<int>(list.size()) && list[static_cast<size_t>(slot)] == b) {
+        list[static_cast<size_t>(slot)] = nullptr;
+        ++detail::W().phaseHoles[phase];
+    }
+    b->phaseSlots_[phase] = -1;
 }
 
 void CoreAccess::Activate(Component* c) {
@@ -221,9 +235,12 @@ void CoreAccess::TearDownComponent(Component* c) {
         b->CancelInvoke();
         auto& w = detail::W();
         if (b->registryIndex_ >= 0 && b->registryIndex_ < static_cast<int>(w.behaviours.size()) &&
-            w.behaviours[static_cast<size_t>(b->registryIndex_)] == b)
+            w.behaviours[static_cast<size_t>(b->registryIndex_)] == b) {
             w.behaviours[static_cast<size_t>(b->registryIndex_)] = nullptr;
+            ++w.behaviourHoles;
+        }
         b->registryIndex_ = -1;
+        for (int p = 0; p < Behaviour::kPhaseCount; ++p) LeavePhase(b, p);
     } else if (!dynamic_cast<Transform*>(c)) {
         Guarded([&] { c->OnHierarchyActiveChanged(false); });
     }

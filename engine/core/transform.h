@@ -58,6 +58,8 @@ public:
     uint64_t version() const;
 
     const std::vector<Transform*>& children() const { return children_; }
+    // Whether this is the interface's RectTransform (set by it, read by RectTransform::Of).
+    bool isRectTransform() const { return isRect_; }
 
 protected:
     friend class GameObject;
@@ -73,6 +75,7 @@ protected:
     mutable Matrix4 world_{1.0f};
     mutable bool dirty_ = true;
     mutable uint64_t version_ = 1;
+    bool isRect_ = false;
 };
 
 } // namespace eng

@@ -277,40 +277,64 @@ void CoreAccess::InvokeMethod(Behaviour* b, const std::string& method) {
 }
 
 void CoreAccess::CompactBehaviours() {
-    auto& v = detail::W().behaviours;
-    size_t out = 0;
-    for (size_t i = 0; i < v.size(); ++i) {
-        if (!v[i]) continue;
-        v[i]->registryIndex_ = static_cast<int>(out);
-        v[out++] = v[i];
+    auto& w = detail::W();
+    if (w.behaviourHoles > 0) {
+        auto& v = w.behaviours;
+        size_t out = 0;
+        for (size_t i = 0; i < v.size(); ++i) {
+            if (!v[i]) continue;
+            v[i]->registryIndex_ = static_cast<int>(out);
+            v[out++] = v[i];
+        }
+        v.resize(out);
+        w.behaviourHoles = 0;
     }
-    v.resize(out);
+    for (int p = 0; p < Behaviour::kPhaseCount; ++p) {
+        if (w.phaseHoles[p] == 0) continue;
+        auto& v = w.phaseLists[p];
+        size_t out = 0;
+        for (size_t i = 0; i < v.size(); ++i) {
+            if (!v[i]) continue;
+            v[i]->phaseSlots_[p] = static_cast<int>(out);
+            v[out++] = v[i];
+        }
+        v.resize(out);
+        w.phaseHoles[p] = 0;
+    }
 }
 
 void CoreAccess::RunStarts() {
     auto& w = detail::W();
-    const size_t n = w.behaviours.size();
+    auto& list = w.phaseLists[Behaviour::kStartPhase];
+    const size_t n = list.size();
     for (size_t i = 0; i < n; ++i) {
-        Behaviour* b = w.behaviours[i];
+        Behaviour* b = list[i];
         if (!b || b->started_ || !b->awoken_ || !b->isActiveAndEnabled()) continue;
         b->started_ = true;
+        LeavePhase(b, Behaviour::kStartPhase);
         Guarded([&] { b->Start(); });
     }
 }
 
-#define ENG_RUN_PHASE(Method)                                                                                  \
-    auto& w = detail::W();                                                                                     \
-    const size_t n = w.behaviours.size();                                                                      \
-    for (size_t i = 0; i < n; ++i) {                                                                           \
-        Behaviour* b = w.behaviours[i];                                                                        \
-        if (!b || !b->started_ || !b->isActiveAndEnabled()) continue;                                          \
-        Guarded([&] { b->Method(); });                                                                         \
+// Over the behaviours on the phase's list when it starts. One whose call turns out to be
+// the do-nothing base version leaves the list; the slot check comes first because the
+// call may have destroyed the behaviour.
+void CoreAccess::RunPhase(int phase, void (Behaviour::*method)()) {
+    auto& w = detail::W();
+    auto& list = w.phaseLists[phase];
+    const size_t n = list.size();
+    const uint8_t bit = Behaviour::PhaseBit(static_cast<Behaviour::Phase>(phase));
+    for (size_t i = 0; i < n; ++i) {
+        Behaviour* b = list[i];
+        if (!b || !b->started_ || !b->isActiveAndEnabled()) continue;
+        Guarded([&] { (b->*method)(); });
+        if (list[i] == b && (b->idlePhases_ & bit)) LeavePhase(b, phase);
     }
+}
 
-void CoreAccess::RunFixedUpdates() { ENG_RUN_PHASE(FixedUpdate) }
-void CoreAccess::RunUpdates() { ENG_RUN_PHASE(Update) }
-void CoreAccess::RunLateUpdates() { ENG_RUN_PHASE(LateUpdate) }
-#undef ENG_RUN_PHASE
+void CoreAccess::RunFixedUpdates() { RunPhase(Behaviour::kFixedPhase, &Behaviour::FixedUpdate); }
+void CoreAccess::RunUpdates() { RunPhase(Behaviour::kUpdatePhase, &Behaviour::Update); }
+void CoreAccess::RunLateUpdates() { RunPhase(Behaviour::kLatePhase, &Behaviour::LateUpdate); }
 
 void CoreAccess::BroadcastFocus(bool hasFocus) {
     auto& w = detail::W();

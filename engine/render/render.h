@@ -139,6 +139,8 @@ public:
     // desc.keepPixels is false.
     TextureHandle CreateTexture(const TextureDesc& desc, const void* pixels = nullptr);
     TextureHandle CreateTexture(const Image& image, TextureDesc desc = {});
+    // The same, taking over the image's pixels as the CPU copy (the image is left empty).
+    TextureHandle CreateTexture(Image&& image, TextureDesc desc = {});
     // Decodes a PNG/JPEG/... file; null handle and error set when unreadable.
     TextureHandle LoadTexture(const std::string& path, TextureDesc desc = {}, std::string* error = nullptr);
     void DestroyTexture(TextureHandle texture);
@@ -269,9 +271,10 @@ public:
     // Draws only these items (icons of a prefab, say) with this camera into its target.
     void Render(const Camera& camera, std::span<const DrawItem> items);
     // Renders the camera once into a width × height target (24-bit depth) and reads it
-    // into a new point-filtered texture with a CPU copy. On the null device the picture
-    // is the camera's clear colour. The caller destroys the texture.
-    TextureHandle Capture(const Camera& camera, int width, int height, int samples = 1);
+    // into a new point-filtered texture, with a CPU copy unless keepPixels is false (a
+    // picture that is only shown). On the null device the picture is the camera's clear
+    // colour. The caller destroys the texture.
+    TextureHandle Capture(const Camera& camera, int width, int height, int samples = 1, bool keepPixels = true);
     // The same, as a CPU image only.
     Image CaptureImage(const Camera& camera, int width, int height, int samples = 1);
     // A picture of only these items (icons rendered at start).

@@ -13,6 +13,8 @@
 
 namespace eng {
 
+class ProgramCache;
+
 enum class DeviceKind : uint8_t { Null, OpenGL };
 
 enum class UniformType : uint8_t { Float, Vec2, Vec3, Vec4, Mat3, Mat4, Int, Sampler2D, Other };
@@ -81,6 +83,9 @@ public:
     virtual uint32_t CreateProgram(const std::string& vertex, const std::string& fragment,
                                    std::vector<DeviceUniform>& uniforms, std::string& log) = 0;
     virtual void DestroyProgram(uint32_t program) = 0;
+    // Programs created from now on are loaded from (and saved to) cache where the device
+    // can; devices without program binaries ignore it. Null stops using one.
+    virtual void UseProgramCache(std::shared_ptr<const ProgramCache> cache) { (void)cache; }
     // Sampler uniforms are bound to fixed texture units once, right after linking.
     virtual void SetSamplerUnit(uint32_t program, int location, int unit) = 0;
 

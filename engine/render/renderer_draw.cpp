@@ -603,12 +603,13 @@ Image Renderer::CaptureImage(const Camera& camera, int width, int height, int sa
     return img;
 }
 
-TextureHandle Renderer::Capture(const Camera& camera, int width, int height, int samples) {
+TextureHandle Renderer::Capture(const Camera& camera, int width, int height, int samples, bool keepPixels) {
     Image img = CaptureImage(camera, width, height, samples);
     TextureDesc d;
     d.filter = FilterMode::Point;
     d.name = "capture";
-    return CreateTexture(img, d);
+    d.keepPixels = keepPixels;
+    return CreateTexture(std::move(img), d);
 }
 
 Image Renderer::ReadPixels(RenderTextureHandle rt) {

@@ -24,13 +24,20 @@ TextureHandle Renderer::CreateTexture(const TextureDesc& descIn, const void* pix
     TextureRec t;
     t.desc = desc;
     size_t bytes = static_cast<size_t>(desc.width) * static_cast<size_t>(desc.height) * BytesPerTexel(desc.format);
-    if (bytes) {
-        t.pixels.assign(bytes, 0);
-        if (pixels) std::memcpy(t.pixels.data(), pixels, bytes);
+    if (!desc.keepPixels) {
+        // Straight to the device: a copy made only to be freed again would still count
+        // towards the peak (a full-screen picture is 2 MB).
+        std::vector<uint8_t> zeros;
+        if (!pixels && bytes) zeros.assign(bytes, 0);
+        t.device = s_->device->CreateTexture(desc, pixels ? static_cast<const uint8_t*>(pixels) : zeros.data());
+    } else {
+        if (bytes) {
+            t.pixels.assign(bytes, 0);
+            if (pixels) std::memcpy(t.pixels.data(), pixels, bytes);
+        }
+        t.device = s_->device->CreateTexture(desc, t.pixels.empty() ? nullptr : t.pixels.data());
     }
-    t.device = s_->device->CreateTexture(desc, t.pixels.empty() ? nullptr : t.pixels.data());
     ++s_->current.textureUploads;
-    if (!desc.keepPixels) std::vector<uint8_t>().swap(t.pixels);
     return s_->textures.Add(std::move(t));
 }
 
@@ -40,6 +47,23 @@ TextureHandle Renderer::CreateTexture(const Image& image, TextureDesc desc) {
     desc.height = image.height;
     desc.format = TextureFormat::RGBA8;
     return CreateTexture(desc, image.pixels.data());
+}
+
+TextureHandle Renderer::CreateTexture(Image&& image, TextureDesc desc) {
+    if (image.empty()) return {};
+    desc.width = image.width;
+    desc.height = image.height;
+    desc.format = TextureFormat::RGBA8;
+    if (!desc.keepPixels || image.pixels.size() != static_cast<size_t>(desc.width) * static_cast<size_t>(desc.height) * 4)
+        return CreateTexture(desc, image.pixels.data());
+    // The image's buffer becomes the CPU copy: no second full-size buffer, even briefly.
+    TextureRec t;
+    t.desc = desc;
+    t.pixels = std::move(image.pixels);
+    image = Image{};
+    t.device = s_->device->CreateTexture(desc, t.pixels.data());
+    ++s_->current.textureUploads;
+    return s_->textures.Add(std::move(t));
 }
 
 TextureHandle Renderer::LoadTexture(const std::string& path, TextureDesc desc, std::string* error) {

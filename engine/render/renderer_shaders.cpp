@@ -85,6 +85,7 @@ ShaderHandle Renderer::LoadShaderFile(const std::string& path, std::string* erro
         if (error) *error = path + ": " + why;
         return {};
     }
+    for (const ShaderVariantDesc& v : desc.variants) CreateShader(ShaderVariant(desc, v));
     return CreateShader(desc);
 }
 

@@ -93,8 +93,13 @@ public:
     const detail::UiSlots& uiSlots() const { return slots_; }
 
     // This transform as a RectTransform, or nullptr.
-    static RectTransform* Of(Transform* t) { return dynamic_cast<RectTransform*>(t); }
-    static const RectTransform* Of(const Transform* t) { return dynamic_cast<const RectTransform*>(t); }
+    // Layout and hit tests ask this of every node each frame: a flag, not a dynamic_cast.
+    static RectTransform* Of(Transform* t) { return t && t->isRectTransform() ? static_cast<RectTransform*>(t) : nullptr; }
+    static const RectTransform* Of(const Transform* t) {
+        return t && t->isRectTransform() ? static_cast<const RectTransform*>(t) : nullptr;
+    }
+
+    RectTransform() { isRect_ = true; }
 
 protected:
     void OnTransformChanged() override;

@@ -119,11 +119,13 @@ void Intro::_AllowProgression() { _waitToInit = true; }
 
 void Intro::_TakeOrder() {
     if (!_flow) _flow = eng::FindObjectOfType<Flow>();
-    eng::TextureHandle picture = Gameplay::Helpers::Capture(eng::SceneCamera::main(), eng::Screen::width(), eng::Screen::height());
     eng::ui::RawImage* target = nullptr;
     if (_flow)
         if (eng::Ref<eng::GameObject> cut = _flow->GetScreenCutRef(); cut)
             target = cut->GetComponentInChildren<eng::ui::RawImage>(true);
+    if (target) Gameplay::CapturedPicture::ReleaseIfHidden(target->gameObject());
+    eng::TextureHandle picture = Gameplay::Helpers::Capture(eng::SceneCamera::main(), eng::Screen::width(), eng::Screen::height(),
+                                                            /*keepPixels=*/false);
     if (target) {
         // The picture belongs to the screen cut's picture element and goes with it.
         auto* owner = target->GetComponent<Gameplay::CapturedPicture>();

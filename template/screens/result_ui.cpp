@@ -79,6 +79,7 @@ void ResultUI::Open(bool won, int reward) {
 void ResultUI::TakeShot() {
     if (!_img) return;
     const eng::Vector2 size = eng::RenderSystem::screenSize();
+    Gameplay::CapturedPicture::ReleaseIfHidden(_img->gameObject());
     eng::TextureHandle picture = Gameplay::Helpers::Capture(PhotoCamera(), static_cast<int>(size.x), static_cast<int>(size.y));
     if (!picture) return;
     auto* owner = _img->gameObject()->GetComponent<Gameplay::CapturedPicture>();

@@ -472,3 +472,76 @@ TEST_F(EngineTest, PhaseHooksMayRemoveThemselvesAndOthersWhileRunning) {
     EXPECT_EQ(b, 0);
     EXPECT_EQ(c, 3);
 }
+
+namespace {
+
+// Notes each loop phase it runs; `victim` is destroyed at once from its Update.
+class PhaseNoter : public Behaviour {
+public:
+    std::string tag;
+    Ref<GameObject> victim;
+
+protected:
+    void Start() override { Note("Start"); }
+    void FixedUpdate() override { Note("Fixed"); }
+    void Update() override {
+        Note("Update");
+        if (victim) Object::DestroyImmediate(victim.get());
+    }
+    void Note(const char* phase) {
+        if (gLog) gLog->push_back(tag + ":" + phase);
+    }
+};
+
+// Only a LateUpdate: its Update and FixedUpdate are the engine's own.
+class LateOnly : public Behaviour {
+public:
+    std::string tag;
+
+protected:
+    void LateUpdate() override {
+        if (gLog) gLog->push_back(tag + ":Late");
+    }
+};
+
+// Inherits its Update from PhaseNoter: still an updating behaviour.
+class InheritedNoter : public PhaseNoter {};
+
+} // namespace
+
+TEST_F(EngineTest, PhasesKeepCreationOrderWhileIdleBehavioursLeaveThem) {
+    auto make = [](auto* component, const char* tag) {
+        component->tag = tag;
+        return component;
+    };
+    auto* a = make(GameObject::Create("a")->AddComponent<PhaseNoter>(), "a");
+    make(GameObject::Create("b")->AddComponent<LateOnly>(), "b");
+    GameObject* sleeper = GameObject::Create("c");
+    sleeper->SetActive(false);
+    make(sleeper->AddComponent<InheritedNoter>(), "c");
+    GameObject* doomed = GameObject::Create("d");
+    make(doomed->AddComponent<PhaseNoter>(), "d");
+    a->victim = doomed;
+    auto* e = make(GameObject::Create("e")->AddComponent<PhaseNoter>(), "e");
+
+    auto frame = [&] {
+        log.clear();
+        Engine::SetFrameDeltaOverride(0.021); // one fixed step a frame
+        Engine::Step();
+        return log;
+    };
+    using Log = std::vector<std::string>;
+    // d is destroyed by a's Update before its own turn in that phase.
+    EXPECT_EQ(frame(), (Log{"a:Start", "d:Start", "e:Start", "a:Fixed", "d:Fixed", "e:Fixed", "a:Update", "e:Update", "b:Late"}));
+    EXPECT_EQ(frame(), (Log{"a:Fixed", "e:Fixed", "a:Update", "e:Update", "b:Late"}));
+    // Woken late, c starts once and takes its place between a and e; off and on again,
+    // e still updates.
+    sleeper->SetActive(true);
+    e->SetEnabled(false);
+    EXPECT_EQ(frame(), (Log{"c:Start", "a:Fixed", "c:Fixed", "a:Update", "c:Update", "b:Late"}));
+    e->SetEnabled(true);
+    auto* f = make(GameObject::Create("f")->AddComponent<LateOnly>(), "f");
+    EXPECT_EQ(frame(), (Log{"a:Fixed", "c:Fixed", "e:Fixed", "a:Update", "c:Update", "e:Update", "b:Late", "f:Late"}));
+    Object::DestroyImmediate(f->gameObject());
+    EXPECT_EQ(frame(), (Log{"a:Fixed", "c:Fixed", "e:Fixed", "a:Update", "c:Update", "e:Update", "b:Late"}));
+}

@@ -12,6 +12,7 @@
 #include "gameplay/button_animation_match.h"
 #include "gameplay/camera_helpers.h"
 #include "gameplay/environment_changers.h"
+#include "gameplay/helpers.h"
 #include "gameplay/jitter.h"
 #include "gameplay/match_helpers.h"
 #include "gameplay/pointer_handler.h"
@@ -69,6 +70,25 @@ protected:
 };
 
 // ---------------------------------------------------------------- ScreenAnchor
+
+// A picture is freed ahead of the capture that replaces it only while nothing shows it.
+TEST_F(SceneHelpers, AHiddenPictureIsReleasedAndAShownOneIsKept) {
+    eng::Renderer renderer{eng::CreateNullRenderDevice()};
+    eng::RenderSystem::Install(&renderer);
+    auto* owner = eng::GameObject::Create("Still")->AddComponent<CapturedPicture>();
+    const eng::TextureHandle first = renderer.CreateTexture(eng::TextureDesc{.width = 4, .height = 4});
+    owner->Set(first);
+    CapturedPicture::ReleaseIfHidden(owner->gameObject());
+    EXPECT_TRUE(renderer.IsValid(first)) << "shown";
+    EXPECT_EQ(owner->texture(), first);
+    owner->gameObject()->SetActive(false);
+    CapturedPicture::ReleaseIfHidden(owner->gameObject());
+    EXPECT_FALSE(renderer.IsValid(first));
+    EXPECT_FALSE(owner->texture());
+    CapturedPicture::ReleaseIfHidden(nullptr);
+    CapturedPicture::ReleaseIfHidden(eng::GameObject::Create("No picture"));
+    eng::RenderSystem::Uninstall();
+}
 
 TEST_F(SceneHelpers, AnchorsSitOnTheRayThroughTheirScreenPointAtTheDistance) {
     eng::SceneCamera* camera = MakeCamera();

@@ -264,6 +264,30 @@ TEST_F(NullRenderer, CaptureAnswersThePlaceholderOfTheClearColour) {
     EXPECT_EQ(r.GetTemporary(24, 12), a);
 }
 
+// A picture handed over whole becomes the CPU copy as it is; one that is only shown
+// keeps none.
+TEST_F(NullRenderer, ACaptureKeepsItsPixelsOnlyWhenAsked) {
+    Image img;
+    img.width = 2;
+    img.height = 2;
+    img.pixels = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 9, 9, 9, 255};
+    const std::vector<uint8_t> expected = img.pixels;
+    TextureHandle taken = r.CreateTexture(std::move(img), TextureDesc{});
+    EXPECT_TRUE(img.empty());
+    ASSERT_TRUE(r.IsValid(taken));
+    EXPECT_EQ(*r.GetTexturePixels(taken), expected);
+    EXPECT_EQ(r.GetPixel(taken, 1, 0), Color(0, 1, 0, 1));
+
+    Camera cam = FrontCamera();
+    cam.clearColor = Color::FromHex("#FF8DB6");
+    TextureHandle shown = r.Capture(cam, 24, 12, 1, /*keepPixels=*/false);
+    ASSERT_TRUE(r.IsValid(shown));
+    EXPECT_EQ(r.GetTextureDesc(shown)->width, 24);
+    EXPECT_TRUE(r.GetTexturePixels(shown)->empty());
+    TextureHandle kept = r.Capture(cam, 24, 12);
+    EXPECT_EQ(r.GetTexturePixels(kept)->size(), 24u * 12u * 4u);
+}
+
 TEST_F(NullRenderer, CommandBufferToADestroyedTargetDrawsNothing) {
     RenderTextureHandle rt = r.CreateRenderTexture({.width = 8, .height = 8});
     MeshHandle mesh = r.CreateMesh(Quad());
@@ -419,6 +443,37 @@ TEST_F(GlRenderer, CaptureRendersTheRetainedItemsIntoAPicture) {
     EXPECT_LE(ColorDistance(r().GetPixel(shot, 0, 0), Color(0, 0, 1)), 1);
     Image img = r().CaptureImage(cam, 40, 20, 4); // multisampled, resolved on read
     EXPECT_LE(ColorDistance(img.GetPixel(20, 10), Color(1, 1, 0)), 1);
+}
+
+// A picture kept on the GPU only still draws what was captured.
+TEST_F(GlRenderer, ADeviceOnlyCaptureDrawsWhatItSaw) {
+    MaterialHandle mat = r().CreateMaterial(r().FindShader(kShaderUnlit));
+    r().SetColor(mat, color, Color(1, 1, 0, 1));
+    r().BeginFrame(16, 16, 0.0f);
+    r().Submit(DrawItem{.mesh = quad_, .material = mat});
+    r().EndFrame();
+    Camera cam = FrontCamera();
+    cam.clearColor = Color(0, 0, 1, 1);
+    TextureHandle shot = r().Capture(cam, 40, 20, 4, /*keepPixels=*/false);
+    ASSERT_TRUE(r().IsValid(shot));
+    EXPECT_TRUE(r().GetTexturePixels(shot)->empty());
+    // Shown on a full-screen quad, the picture reads back as the scene it was taken of.
+    MaterialHandle show = r().CreateMaterial(r().FindShader(kShaderUnlit));
+    r().SetColor(show, color, Color::White());
+    r().SetTexture(show, PropertyToID("_MainTex"), shot);
+    MeshData full;
+    full.positions = {{-1, -1, 0}, {-1, 1, 0}, {1, 1, 0}, {1, -1, 0}};
+    full.normals.assign(4, Vector3(0.0f, 0.0f, -1.0f));
+    full.uvs = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+    full.submeshes = {{0, 1, 2, 0, 2, 3}};
+    MeshHandle screen = r().CreateMesh(full);
+    Camera ortho = cam;
+    ortho.orthographic = true;
+    ortho.orthographicSize = 1.0f;
+    ortho.clearColor = Color(0, 0, 0, 1);
+    Image seen = r().CaptureImage(ortho, 40, 20, 1, std::vector<DrawItem>{{.mesh = screen, .material = show}});
+    EXPECT_LE(ColorDistance(seen.GetPixel(20, 10), Color(1, 1, 0)), 2);
+    EXPECT_LE(ColorDistance(seen.GetPixel(11, 1), Color(0, 0, 1)), 2); // the quad spans x 10..30: its corner
 }
 
 TEST_F(GlRenderer, ScreenFrameDrawsCamerasInDepthOrderThenOverlays) {

@@ -81,6 +81,12 @@ struct World {
     std::vector<std::unique_ptr<GameObject>> owned;
     std::vector<GameObject*> objects;
     std::vector<Behaviour*> behaviours; // update order = creation order; nullptr = removed
+    size_t behaviourHoles = 0;
+    // Per loop phase (Behaviour::Phase), the behaviours still due it, in creation order;
+    // nullptr = removed. Most behaviours have no Update of their own and leave its list
+    // after the first call.
+    std::vector<Behaviour*> phaseLists[4];
+    size_t phaseHoles[4] = {0, 0, 0, 0};
     std::vector<Behaviour*> scratch;    // reused each frame to iterate a stable snapshot
     std::vector<Component*> pendingActivation;
     int batchDepth = 0;
@@ -152,12 +158,15 @@ struct CoreAccess {
     static void TearDownComponent(Component* c);
     static void DestroyNow(Object* obj);
     static void CompactBehaviours();
+    // Takes b off one phase's list (Behaviour::Phase).
+    static void LeavePhase(Behaviour* b, int phase);
     static void InvokeMethod(Behaviour* b, const std::string& method);
     // Loop phases over the behaviours that exist when the phase starts.
     static void RunStarts();
     static void RunFixedUpdates();
     static void RunUpdates();
     static void RunLateUpdates();
+    static void RunPhase(int phase, void (Behaviour::*method)());
     static void BroadcastFocus(bool hasFocus);
     static void BroadcastPause(bool paused);
     static void BroadcastQuit();

@@ -48,6 +48,21 @@ mat4 SkinMatrix() {
 #define a_normal (mat3(SkinMatrix()) * eng_Normal)
 )";
 
+// In both stages: a shader may work the fog out per vertex (it varies smoothly) and mix
+// it in per fragment.
+const char* kFogHelper = R"(
+// Distance fog (_FogParams: mode 0 off, 1 linear, 2 exponential, 3 exponential squared;
+// start, end, density): how much of the colour stays. Every mode's factor is computed and
+// one picked: a software rasteriser runs both sides of a branch anyway.
+float FogFactor(vec3 worldPos) {
+    float d = length(worldPos - _WorldSpaceCameraPos.xyz);
+    float linear = clamp((_FogParams.z - d) / max(_FogParams.z - _FogParams.y, 1e-4), 0.0, 1.0);
+    float e = _FogParams.w * d;
+    float m = _FogParams.x;
+    return m < 0.5 ? 1.0 : (m < 1.5 ? linear : (m < 2.5 ? exp(-e) : exp(-e * e)));
+}
+)";
+
 const char* kVertexHelpers = R"(
 vec3 ObjectToWorldPos(vec3 p) { return (_ObjectToWorld * vec4(p, 1.0)).xyz; }
 vec3 ObjectToWorldDir(vec3 d) { return mat3(_ObjectToWorld) * d; }
@@ -75,17 +90,7 @@ float ValueNoise(vec2 p) {
     return mix(mix(a, b, u.x), mix(c, d, u.x), u.y);
 }
 
-// Distance fog (_FogParams: mode 0 off, 1 linear, 2 exponential, 3 exponential squared;
-// start, end, density). Every mode's factor is computed and one picked: a software
-// rasteriser runs both sides of a branch anyway, and these are a few ALU operations.
-vec3 ApplyFog(vec3 color, vec3 worldPos) {
-    float d = length(worldPos - _WorldSpaceCameraPos.xyz);
-    float linear = clamp((_FogParams.z - d) / max(_FogParams.z - _FogParams.y, 1e-4), 0.0, 1.0);
-    float e = _FogParams.w * d;
-    float m = _FogParams.x;
-    float f = m < 0.5 ? 1.0 : (m < 1.5 ? linear : (m < 2.5 ? exp(-e) : exp(-e * e)));
-    return mix(_FogColor.rgb, color, f);
-}
+vec3 ApplyFog(vec3 color, vec3 worldPos) { return mix(_FogColor.rgb, color, FogFactor(worldPos)); }
 
 float Fresnel(vec3 n, vec3 v, float power) {
     return pow(1.0 - clamp(dot(n, v), 0.0, 1.0), power);
@@ -346,6 +351,7 @@ const char* VersionPrelude(GlslDialect dialect) {
 std::string ComposeVertexSource(const ShaderDesc& desc, GlslDialect dialect) {
     std::string s = VersionPrelude(dialect);
     s += kUniforms;
+    s += kFogHelper;
     if (desc.input == VertexInput::Mesh) s += kVertexMesh;
     s += kVertexHelpers;
     if (desc.input == VertexInput::None && desc.vertexSource.empty()) {
@@ -360,6 +366,7 @@ std::string ComposeVertexSource(const ShaderDesc& desc, GlslDialect dialect) {
 std::string ComposeFragmentSource(const ShaderDesc& desc, GlslDialect dialect) {
     std::string s = VersionPrelude(dialect);
     s += kUniforms;
+    s += kFogHelper;
     s += kFragmentHelpers;
     s += "#line 1\n";
     s += desc.fragmentSource;

@@ -4,11 +4,13 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
 #include "engine/core/debug.h"
 #include "engine/render/detail/gl_api.h"
+#include "engine/render/program_cache.h"
 #include "engine/render/render_device.h"
 
 namespace eng {
@@ -129,6 +131,7 @@ public:
         }
         const char* rendererName = reinterpret_cast<const char*>(gl.GetString(GL_RENDERER));
         description_ = std::string(rendererName ? rendererName : "?") + " / " + version;
+        LoadProgramBinaries(loader, version, rendererName);
         gl.GetIntegerv(GL_MAX_SAMPLES, &maxSamples_);
 
         gl.GenVertexArrays(1, &emptyVao_);
@@ -196,8 +199,74 @@ public:
         return s;
     }
 
+    // Program binaries are optional (WebGL has none): without all three entry points and
+    // at least one binary format, programs always compile.
+    void LoadProgramBinaries(GlProcLoader loader, const char* version, const char* rendererName) {
+#if !defined(__EMSCRIPTEN__)
+        getProgramBinary_ = reinterpret_cast<PFNGLGETPROGRAMBINARYPROC>(loader("glGetProgramBinary"));
+        programBinary_ = reinterpret_cast<PFNGLPROGRAMBINARYPROC>(loader("glProgramBinary"));
+        programParameteri_ = reinterpret_cast<PFNGLPROGRAMPARAMETERIPROC>(loader("glProgramParameteri"));
+        GLint formats = 0;
+        if (getProgramBinary_ && programBinary_ && programParameteri_) gl.GetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &formats);
+        binariesSupported_ = formats > 0;
+        // A binary is only good for the driver build that made it.
+        const char* vendor = reinterpret_cast<const char*>(gl.GetString(GL_VENDOR));
+        driverKey_ = std::string(vendor ? vendor : "?") + "\n" + (rendererName ? rendererName : "?") + "\n" + version + "\n";
+        gl.GetError(); // the format query may be unknown to an old driver
+#else
+        (void)loader, (void)version, (void)rendererName;
+#endif
+    }
+
+    void UseProgramCache(std::shared_ptr<const ProgramCache> cache) override { programCache_ = std::move(cache); }
+
+    GLuint LinkFromCache(const std::string& key) {
+        std::optional<ProgramCache::Binary> binary = programCache_->Load(key);
+        if (!binary) return 0;
+        GLuint p = gl.CreateProgram();
+        programBinary_(p, binary->format, binary->bytes.data(), static_cast<GLsizei>(binary->bytes.size()));
+        GLint ok = 0;
+        gl.GetProgramiv(p, GL_LINK_STATUS, &ok);
+        gl.GetError(); // a refused binary (another driver build) may raise an error as well
+        if (ok) return p;
+        gl.DeleteProgram(p);
+        programCache_->Forget(key);
+        return 0;
+    }
+
+    void SaveToCache(GLuint p, const std::string& key) {
+        GLint length = 0;
+        gl.GetProgramiv(p, GL_PROGRAM_BINARY_LENGTH, &length);
+        if (length <= 0) return;
+        ProgramCache::Binary binary;
+        binary.bytes.resize(static_cast<size_t>(length));
+        GLsizei written = 0;
+        GLenum format = 0;
+        getProgramBinary_(p, length, &written, &format, binary.bytes.data());
+        if (gl.GetError() != GL_NO_ERROR || written <= 0) return;
+        binary.bytes.resize(static_cast<size_t>(written));
+        binary.format = format;
+        programCache_->Store(key, binary);
+    }
+
     uint32_t CreateProgram(const std::string& vertex, const std::string& fragment,
                            std::vector<DeviceUniform>& uniforms, std::string& log) override {
+        const bool cached = programCache_ && binariesSupported_;
+        std::string key;
+        GLuint p = 0;
+        if (cached) {
+            key = driverKey_ + vertex + '\0' + fragment;
+            p = LinkFromCache(key);
+        }
+        if (!p) {
+            p = CompileAndLink(vertex, fragment, cached, log);
+            if (!p) return 0;
+            if (cached) SaveToCache(p, key);
+        }
+        return Register(p, uniforms);
+    }
+
+    GLuint CompileAndLink(const std::string& vertex, const std::string& fragment, bool retrievable, std::string& log) {
         GLuint vs = Compile(GL_VERTEX_SHADER, vertex, log);
         GLuint fs = vs ? Compile(GL_FRAGMENT_SHADER, fragment, log) : 0;
         if (!vs || !fs) {
@@ -207,6 +276,11 @@ public:
         GLuint p = gl.CreateProgram();
         gl.AttachShader(p, vs);
         gl.AttachShader(p, fs);
+#if !defined(__EMSCRIPTEN__)
+        if (retrievable) programParameteri_(p, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
+#else
+        (void)retrievable;
+#endif
         gl.LinkProgram(p);
         gl.DetachShader(p, vs);
         gl.DetachShader(p, fs);
@@ -222,6 +296,11 @@ public:
             gl.DeleteProgram(p);
             return 0;
         }
+        return p;
+    }
+
+    // The program's uniforms, and its device id.
+    uint32_t Register(GLuint p, std::vector<DeviceUniform>& uniforms) {
         GLint count = 0;
         gl.GetProgramiv(p, GL_ACTIVE_UNIFORMS, &count);
         uniforms.clear();
@@ -796,6 +875,12 @@ private:
     uint64_t frameIndex_ = 0;
     bool ready_ = false;
     std::string description_;
+    std::string driverKey_;
+    bool binariesSupported_ = false;
+    PFNGLGETPROGRAMBINARYPROC getProgramBinary_ = nullptr;
+    PFNGLPROGRAMBINARYPROC programBinary_ = nullptr;
+    PFNGLPROGRAMPARAMETERIPROC programParameteri_ = nullptr;
+    std::shared_ptr<const ProgramCache> programCache_;
     GLint maxSamples_ = 1;
     uint32_t nextId_ = 1;
     std::unordered_map<uint32_t, GLuint> programs_;

@@ -29,8 +29,10 @@ void Attach(eng::Transform* child, eng::Transform* parent) {
 
 // A still of the current frame in the overlay's picture, owned by the picture.
 void ShowStill(eng::GameObject* overlay) {
-    eng::TextureHandle picture = Gameplay::Helpers::Capture(eng::SceneCamera::main(), eng::Screen::width(), eng::Screen::height());
     auto* target = overlay->GetComponentInChildren<eng::ui::RawImage>(true);
+    if (target) Gameplay::CapturedPicture::ReleaseIfHidden(target->gameObject());
+    eng::TextureHandle picture = Gameplay::Helpers::Capture(eng::SceneCamera::main(), eng::Screen::width(), eng::Screen::height(),
+                                                            /*keepPixels=*/false);
     if (!target) {
         if (picture)
             if (eng::Renderer* r = eng::RenderSystem::renderer()) r->DestroyTexture(picture);
