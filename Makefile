@@ -22,9 +22,11 @@ build: deps
 play: build
 	$(BUILD)/glacimel
 
+# Last, the web build in a browser: it installs its own tools and libraries on first use.
 test: build fuzz-build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
 	@FUZZ_SEED=$(FUZZ_TEST_SEED) scripts/run-fuzz $(FUZZ_BUILD) $(FUZZ_TEST_SECONDS)
+	@$(MAKE) --no-print-directory web-smoke
 
 # The WebAssembly build in build-web/: a static page (serve the folder) that plays in a
 # phone's browser. scripts/install-web-deps brings emscripten and builds its libraries once.

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -306,11 +307,24 @@ int GameRun::Finish() {
 }
 
 #if defined(__EMSCRIPTEN__)
+// The browser would see a C++ exception as a bare number: the page reports its message
+// and where it was thrown before the game stops.
+template <typename F>
+auto ReportingUncaught(F&& step) {
+    try {
+        return step();
+    } catch (const std::exception& e) {
+        eng::web::ReportUncaught(e.what());
+    } catch (...) {
+        eng::web::ReportUncaught("an exception of an unknown type");
+    }
+}
+
 void BrowserFrame(void* arg) {
     auto* run = static_cast<GameRun*>(arg);
-    if (run->Frame()) return;
+    if (ReportingUncaught([run] { return run->Frame(); })) return;
     emscripten_cancel_main_loop();
-    const int status = run->Finish();
+    const int status = ReportingUncaught([run] { return run->Finish(); });
     delete run;
     eng::web::NotifyExit(status);
 }
@@ -320,12 +334,13 @@ void BrowserFrame(void* arg) {
 
 int Run(const Options& options) {
     auto run = std::make_unique<GameRun>(options);
-    if (const int status = run->Start(); status >= 0) return status;
 #if defined(__EMSCRIPTEN__)
+    if (const int status = ReportingUncaught([&run] { return run->Start(); }); status >= 0) return status;
     // The browser owns the loop: main returns and the page calls back once a frame.
     emscripten_set_main_loop_arg(&BrowserFrame, run.release(), 0, false);
     return 0;
 #else
+    if (const int status = run->Start(); status >= 0) return status;
     while (run->Frame()) {
     }
     return run->Finish();

@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -13,6 +14,7 @@
 #include "engine/core/core.h"
 #include "engine/platform/sdl/sdl_window.h"
 #include "engine/prefs/prefs.h"
+#include "engine/render/image_io.h"
 #include "engine/render/render.h"
 #include "engine/render/scene/scene_render.h"
 #include "engine/ui/screen.h"
@@ -87,6 +89,13 @@ struct GlWorld {
     GlWorld(const GlWorld&) = delete;
     GlWorld& operator=(const GlWorld&) = delete;
 };
+
+// With GLACIMEL_BENCH_SHOTS=<folder>, the last measured frame is written there as
+// <name>.png, to see that a faster frame still looks the same.
+inline void WriteShot(eng::Renderer& r, const char* name) {
+    const char* dir = std::getenv("GLACIMEL_BENCH_SHOTS");
+    if (dir) eng::WritePng(std::string(dir) + "/" + name + ".png", r.ReadScreen());
+}
 
 // Steps the engine once per iteration, finished on the device; reports the heap
 // allocations of those frames, and the last frame's triangles and draws.

@@ -48,6 +48,7 @@ void BM_BottleCloseUp(benchmark::State& state) {
     bottle->SetShake(true);
     Engine::RunFrames(30); // the first uploads and compilations are done
     bench::RunSteadyFrames(state, *gl->renderer);
+    bench::WriteShot(*gl->renderer, "BM_BottleCloseUp");
 }
 BENCHMARK(BM_BottleCloseUp)->Unit(benchmark::kMillisecond);
 
@@ -77,6 +78,7 @@ void BM_SyrupStageFrame(benchmark::State& state) {
     input.Down({130.0f, 520.0f}); // held from here on
     Engine::RunFrames(150);       // tilted, pouring, the stream at its length
     bench::RunSteadyFrames(state, *gl->renderer);
+    bench::WriteShot(*gl->renderer, "BM_SyrupStageFrame");
     state.counters["poured"] = stage->Sum();
 }
 BENCHMARK(BM_SyrupStageFrame)->Unit(benchmark::kMillisecond);

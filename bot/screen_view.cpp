@@ -2,6 +2,8 @@
 // would deliver a press to them.
 #include <algorithm>
 #include <array>
+#include <typeinfo>
+#include <unordered_map>
 
 #include <nlohmann/json.hpp>
 
@@ -24,13 +26,37 @@ struct Handlers {
     bool drag = false;
 };
 
+// What a component's type says, found once per type: the bot looks at every interface
+// object each frame, and six dynamic_casts per component were most of its time.
+struct TypeRoles {
+    bool trigger = false;
+    bool selectable = false;
+    bool click = false;
+    bool press = false;
+    bool drag = false;
+};
+
+const TypeRoles& RolesOf(eng::Component* c) {
+    static std::unordered_map<const std::type_info*, TypeRoles> known;
+    const std::type_info* type = &typeid(*c);
+    if (auto it = known.find(type); it != known.end()) return it->second;
+    TypeRoles r;
+    r.trigger = dynamic_cast<ui::EventTrigger*>(c) != nullptr;
+    r.selectable = dynamic_cast<ui::Selectable*>(c) != nullptr;
+    r.click = dynamic_cast<ui::IPointerClickHandler*>(c) != nullptr;
+    r.press = dynamic_cast<ui::IPointerDownHandler*>(c) != nullptr;
+    r.drag = dynamic_cast<ui::IDragHandler*>(c) != nullptr || dynamic_cast<ui::IBeginDragHandler*>(c) != nullptr;
+    return known.emplace(type, r).first->second;
+}
+
 Handlers HandlersOf(const GameObject& go) {
     Handlers h;
     for (const auto& owned : go.components()) {
         eng::Component* c = owned.get();
         if (c->IsDestroying() || !c->IsEnabled()) continue;
-        if (auto* trigger = dynamic_cast<ui::EventTrigger*>(c)) {
-            for (const auto& entry : trigger->triggers) {
+        const TypeRoles& roles = RolesOf(c);
+        if (roles.trigger) {
+            for (const auto& entry : dynamic_cast<ui::EventTrigger*>(c)->triggers) {
                 switch (entry.eventID) {
                 case ui::EventTriggerType::PointerClick: h.click = true; break;
                 case ui::EventTriggerType::PointerDown:
@@ -43,10 +69,10 @@ Handlers HandlersOf(const GameObject& go) {
             }
             continue;
         }
-        if (auto* selectable = dynamic_cast<ui::Selectable*>(c); selectable && !selectable->IsInteractable()) continue;
-        if (dynamic_cast<ui::IPointerClickHandler*>(c)) h.click = true;
-        if (dynamic_cast<ui::IPointerDownHandler*>(c)) h.press = true;
-        if (dynamic_cast<ui::IDragHandler*>(c) || dynamic_cast<ui::IBeginDragHandler*>(c)) h.drag = true;
+        if (roles.selectable && !dynamic_cast<ui::Selectable*>(c)->IsInteractable()) continue;
+        h.click = h.click || roles.click;
+        h.press = h.press || roles.press;
+        h.drag = h.drag || roles.drag;
     }
     // A plain Selectable (press look, no click) is not a target: pressing it does nothing.
     if (!h.click && !h.drag && h.press && go.GetComponent<ui::Selectable>() && !go.GetComponent<ui::EventTrigger>())

@@ -50,6 +50,27 @@ glacimel_web_target(PkgConfig::SDL2 INCLUDE ${web_inc}/SDL2 ${web_inc} LIBS ${we
 glacimel_web_target(OpenGL::GL INCLUDE ${web_inc} LINK "-sMIN_WEBGL_VERSION=2" "-sMAX_WEBGL_VERSION=2")
 glacimel_web_target(OpenGL::EGL)
 
+# Most of a translation unit's compile time is these headers (of the game's own, only the
+# math header every file includes): each large module parses them once, precompiled.
+set(GLACIMEL_WEB_PCH_HEADERS
+    <algorithm> <array> <chrono> <cmath> <cstdint> <cstring> <filesystem> <functional> <map>
+    <memory> <mutex> <optional> <span> <string> <string_view> <unordered_map> <utility>
+    <vector> <fmt/format.h> <nlohmann/json.hpp> ${CMAKE_SOURCE_DIR}/engine/math/math.h)
+function(glacimel_web_precompile)
+  foreach(dir ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/app)
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(t ${targets})
+      get_target_property(type ${t} TYPE)
+      get_target_property(sources ${t} SOURCES)
+      list(LENGTH sources count)
+      # A small module would spend more on the header than it saves.
+      if(type STREQUAL "STATIC_LIBRARY" AND count GREATER_EQUAL 10)
+        target_precompile_headers(${t} PRIVATE ${GLACIMEL_WEB_PCH_HEADERS})
+      endif()
+    endforeach()
+  endforeach()
+endfunction()
+
 # The page: glacimel.js + .wasm + .data (the assets, preloaded at /assets) beside the
 # files of web/, all in the build folder, ready to serve as static files.
 function(glacimel_web_page target)
@@ -67,16 +88,21 @@ function(glacimel_web_page target)
     "-sEXPORTED_RUNTIME_METHODS=[\"FS\"]"
     -lidbfs.js
     --pre-js ${web}/pre.js
-    --preload-file ${GLACIMEL_ASSETS}@/assets)
+    --preload-file ${GLACIMEL_ASSETS}@/assets
+    # Function names for crash reports (glacimel.js.symbols), beside the bundle rather than
+    # inside it: the page fetches them only when it has a stack to name.
+    --emit-symbol-map)
   set_target_properties(${target} PROPERTIES SUFFIX ".js" LINK_DEPENDS "${web}/pre.js")
   # The page's own files, refreshed on every build.
   file(GLOB page_files CONFIGURE_DEPENDS ${web}/*.html ${web}/*.css ${web}/*.webmanifest ${web}/page.js ${web}/sw.js)
   add_custom_target(glacimel_page ALL
     COMMAND ${CMAKE_COMMAND} -E copy ${page_files} ${CMAKE_BINARY_DIR}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/icons
+    COMMAND ${CMAKE_COMMAND} -E copy ${GLACIMEL_ROOT}/dist/icons/org.glacimel.Glacimel-192.png ${CMAKE_BINARY_DIR}/icons/icon-192.png
     COMMAND ${CMAKE_COMMAND} -E copy ${GLACIMEL_ROOT}/dist/icons/org.glacimel.Glacimel-256.png ${CMAKE_BINARY_DIR}/icons/icon-256.png
     COMMAND ${CMAKE_COMMAND} -E copy ${GLACIMEL_ROOT}/dist/icons/org.glacimel.Glacimel-512.png ${CMAKE_BINARY_DIR}/icons/icon-512.png
     COMMAND ${CMAKE_COMMAND} -E copy ${GLACIMEL_ROOT}/dist/icons/org.glacimel.Glacimel.svg ${CMAKE_BINARY_DIR}/icons/icon.svg
     VERBATIM)
   add_dependencies(glacimel_page ${target})
+  glacimel_web_precompile()
 endfunction()

@@ -225,9 +225,12 @@ void BuildEnding(eng::Scene) {
     ending->_standInBottle = standIn;
     ending->_lookTarget = Node("EyesLook", mouth, {0.0f, 0.05f, 0.0f})->transform();
     ending->_photoLook = cam->transform();
-    ending->_yLimit = {kBottleRest.y - 0.42f, kBottleRest.y + 0.06f};
+    // The hint says "drag down": a drag straight down reaches the full pull a little before
+    // the lowest the bottle goes, and one down and forward gets there sooner.
+    constexpr float kDrop = 0.42f;
+    ending->_yLimit = {kBottleRest.y - kDrop, kBottleRest.y + 0.06f};
     ending->_zLimit = {kBottleRest.z - 0.06f, kBottleRest.z + 0.5f};
-    ending->_pullDistance = 0.5f;
+    ending->_pullDistance = kDrop * 0.95f;
 }
 
 } // namespace

@@ -107,7 +107,16 @@
   Module.onGlacimelExit = function () {
     statusLine.textContent = "Thanks for playing";
   };
-  Module.onAbort = function (what) { bar.classList.remove("done"); fail("The game stopped: " + what); };
+  // The first error is the cause; an abort that follows it adds nothing for the player.
+  var stopped = false;
+  function stop(what) {
+    if (stopped) return;
+    stopped = true;
+    bar.classList.remove("done");
+    fail("The game stopped: " + what);
+  }
+  Module.onAbort = stop;
+  Module.onGlacimelCrash = stop;
 
   showProgress(0, "Loading…");
   fetchAll(["glacimel.wasm", "glacimel.data"], function (f) { showProgress(f * 0.95); })

@@ -4,6 +4,8 @@
 //   after writes at most once a frame (the game calls glacimelSyncData between frames),
 //   and whenever the page is hidden or left
 // - start-up marks and the time spent in each frame callback, for the page's tests
+// - crash reports: an error that ends the game goes to the console once, with the stack
+//   where it was thrown, its wasm frames named from glacimel.js.symbols
 
 (function () {
   "use strict";
@@ -47,6 +49,75 @@
     t.push(performance.now() - frameStart);
     if (t.length > 600) t.shift();
   };
+
+  // ------------------------------------------------------------------ crash reports
+  Error.stackTraceLimit = 60; // a game's stack is deeper than the default ten frames
+  // A thrown C++ exception is a bare number to the browser: its stack is taken at the throw.
+  var lastThrowStack = "";
+  if (typeof ___cxa_throw === "function") {
+    var cxaThrow = ___cxa_throw;
+    ___cxa_throw = function (ptr, type, destructor) {
+      lastThrowStack = new Error().stack.split("\n").slice(2).join("\n");
+      return cxaThrow(ptr, type, destructor);
+    };
+  }
+  var symbols = null; // function index -> name, fetched when the first report needs it
+  function loadSymbols() {
+    if (!symbols) {
+      symbols = fetch("glacimel.js.symbols")
+        .then(function (r) { if (!r.ok) throw new Error(r.status); return r.text(); })
+        .then(function (text) {
+          var names = {};
+          text.split("\n").forEach(function (line) {
+            var colon = line.indexOf(":");
+            // Characters outside a name's usual set are escaped as \28 for "(".
+            if (colon > 0) names[line.slice(0, colon)] = line.slice(colon + 1).replace(/\\([0-9a-f]{2})/g, function (all, hex) {
+              return String.fromCharCode(parseInt(hex, 16));
+            });
+          });
+          return names;
+        })
+        .catch(function () { return {}; });
+    }
+    return symbols;
+  }
+  // "at wasm://wasm/…:wasm-function[123]:0x4f2" -> "at eng::Engine::Update() [wasm 123:0x4f2]"
+  Module.glacimelNameFrames = function (stack, names) {
+    return String(stack || "").replace(/(?:\S*\.wasm\.)?\S*wasm-function\[(\d+)\]:(0x[0-9a-f]+)\)?/g, function (all, index, offset) {
+      return index in names ? names[index] + " [wasm " + index + ":" + offset + "]" : all;
+    }).replace(/\(([^()]+ \[wasm \d+:0x[0-9a-f]+\])/g, "$1");
+  };
+  var crashed = false;
+  // Reports the error that stopped the game, once: the first is the cause, the rest follow from it.
+  function reportCrash(message, stack) {
+    if (crashed) return;
+    crashed = true;
+    if (Module.onGlacimelCrash) Module.onGlacimelCrash(message);
+    loadSymbols().then(function (names) {
+      console.error("glacimel-crash " + message + "\n" + Module.glacimelNameFrames(stack, names));
+    });
+  }
+  // Called by the game when an exception leaves a frame; the abort that follows stops it.
+  Module.glacimelUncaught = function (what) {
+    reportCrash("uncaught exception: " + what, lastThrowStack);
+  };
+  // Only errors from the game's own code: they end its main loop. The page's do not.
+  function fromGame(error, file) {
+    if (typeof error === "number") return true;
+    var stack = (error && error.stack) || "";
+    return /wasm-function|glacimel\.js/.test(stack) || /glacimel\.js$/.test(file || "");
+  }
+  window.addEventListener("error", function (e) {
+    var error = e.error;
+    if (!fromGame(error, e.filename)) return;
+    if (typeof error === "number") reportCrash("uncaught exception", lastThrowStack);
+    else reportCrash((error && error.message) || e.message, (error && error.stack) || "");
+  });
+  window.addEventListener("unhandledrejection", function (e) {
+    var error = e.reason;
+    if (!fromGame(error)) return;
+    reportCrash("unhandled rejection: " + ((error && error.message) || error), (error && error.stack) || "");
+  });
 
   var dirty = false;
   var syncing = false;

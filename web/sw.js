@@ -5,7 +5,7 @@
 
 var CACHE = "glacimel-v1";
 var SHELL = ["./", "index.html", "page.js", "page.css", "manifest.webmanifest", "glacimel.js", "glacimel.wasm",
-             "glacimel.data", "icons/icon-256.png", "icons/icon-512.png", "icons/icon.svg"];
+             "glacimel.data", "icons/icon-192.png", "icons/icon-256.png", "icons/icon-512.png", "icons/icon.svg"];
 
 self.addEventListener("install", function (event) {
   event.waitUntil(caches.open(CACHE).then(function (cache) { return cache.addAll(SHELL); }).then(function () {

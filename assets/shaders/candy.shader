@@ -55,5 +55,6 @@ void main() {
     col += _FresnelColor.rgb * Fresnel(n, v, _FresnelPower) * _FresnelColor.a;
     vec3 hv = normalize(_LightDir.xyz + v);
     col += vec3(smoothstep(0.9, 0.94, dot(n, hv))) * 0.5;
-    fragColor = vec4(ApplyFog(col, v_worldPos), albedo.a);
+    if (_FogParams.x > 0.5) col = ApplyFog(col, v_worldPos);
+    fragColor = vec4(col, albedo.a);
 }

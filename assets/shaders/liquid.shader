@@ -8,7 +8,8 @@
 // front faces only. Where the wall above the surface looks down onto the liquid, the top
 // surface is drawn there instead, so no back face is ever shaded.
 @queue 2400
-@blend alpha
+// Premultiplied: the backdrop correction below needs no division per pixel.
+@blend premultiplied
 @cull back
 @property _MainTex texture white
 @property _LiquidLevel float 0
@@ -25,18 +26,23 @@
 uniform sampler2D _MainTex;
 uniform sampler2D _liquid;
 uniform float _LiquidLevel;
+uniform float _squeezeFac;
 uniform vec4 _liquidAcceleration;
 uniform float _mixFac;
 uniform vec4 _liquidWarp;
 uniform float _random;
 uniform vec4 _bottleBboxSize;
-out vec3 v_worldPos;
 out vec3 v_objPos;
 out vec3 v_normal;
+// Height in the bounds (0 bottom, 1 top) less the squeeze.
+out float v_hs;
 out float v_surface;
 out float v_warp;
-out vec3 v_mixed;
-out vec3 v_objCamera;
+flat out vec3 v_mixed;
+flat out vec3 v_objCamera;
+// Per vertex, with the unit normal: N.L, N.V and N.H of the wall; N.V of the top surface.
+out vec4 v_dots;
+out float v_fog;
 
 vec3 Band(float h) {
     ivec2 size = textureSize(_MainTex, 0);
@@ -45,14 +51,15 @@ vec3 Band(float h) {
 }
 
 // Everything that varies smoothly is worked out per vertex: a software rasteriser pays
-// per pixel for what it is given.
+// per pixel for every operation and every value it interpolates.
 void main() {
     vec3 wp = ObjectToWorldPos(a_position);
-    v_worldPos = wp;
     v_objPos = a_position;
-    v_normal = ObjectToWorldNormal(a_normal);
+    vec3 n = ObjectToWorldNormal(a_normal);
+    v_normal = n;
     vec3 bmin = _ObjectBoundsMin.xyz;
     vec3 bmax = _ObjectBoundsMax.xyz;
+    v_hs = (a_position.y - bmin.y) / max(bmax.y - bmin.y, 1e-4) - _squeezeFac;
     // The surface tilts against the acceleration and wobbles while shaken.
     vec3 centre = (_ObjectToWorld * vec4((bmin + bmax) * 0.5, 1.0)).xyz;
     vec2 off = (wp.xz - centre.xz) / max(_bottleBboxSize.xz, vec2(1e-3));
@@ -69,16 +76,22 @@ void main() {
     for (int i = 0; i < 5; ++i) mixed += Band(_LiquidLevel * (float(i) + 0.5) / 5.0);
     v_mixed = mixed / 5.0;
     v_objCamera = (_WorldToObject * vec4(_WorldSpaceCameraPos.xyz, 1.0)).xyz;
-    gl_Position = WorldToClip(wp);
+    vec3 v = normalize(_WorldSpaceCameraPos.xyz - wp);
+    v_dots = vec4(dot(n, _LightDir.xyz), dot(n, v), dot(n, normalize(_LightDir.xyz + v)), v.y);
+    v_fog = FogFactor(wp);
+    // An empty bottle draws nothing: every vertex behind the far plane.
+    gl_Position = _LiquidLevel > 0.0 ? WorldToClip(wp) : vec4(0.0, 0.0, 2.0, 1.0);
 }
 @fragment
-in vec3 v_worldPos;
 in vec3 v_objPos;
 in vec3 v_normal;
+in float v_hs;
 in float v_surface;
 in float v_warp;
-in vec3 v_mixed;
-in vec3 v_objCamera;
+flat in vec3 v_mixed;
+flat in vec3 v_objCamera;
+in vec4 v_dots;
+in float v_fog;
 uniform sampler2D _MainTex;
 uniform float _LiquidLevel;
 uniform float _HighlightSmoothness;
@@ -89,20 +102,18 @@ uniform vec4 _Backdrop;
 uniform float _mixFac;
 
 void main() {
-    if (_LiquidLevel <= 0.0) discard;
-    vec3 bmin = _ObjectBoundsMin.xyz;
-    vec3 bmax = _ObjectBoundsMax.xyz;
-    float height = max(bmax.y - bmin.y, 1e-4);
-    float hs = (v_objPos.y - bmin.y) / height - _squeezeFac;
+    float hs = v_hs;
     if (hs < 0.0) discard;
     float front = 1.0;
     if (hs > v_surface) {
         // The wall here is above the liquid. Looking down through it, the view meets the
         // surface plane; inside a column as wide as the wall at this height (the widest,
         // seen through the lid), that is the top of the liquid, else nothing of it.
+        vec3 bmin = _ObjectBoundsMin.xyz;
+        vec3 bmax = _ObjectBoundsMax.xyz;
         vec3 d = v_objPos - v_objCamera;
         if (d.y >= 0.0) discard;
-        float surfaceY = bmin.y + (v_surface + _squeezeFac) * height;
+        float surfaceY = bmin.y + (v_surface + _squeezeFac) * (bmax.y - bmin.y);
         vec3 q = v_objPos + d * ((surfaceY - v_objPos.y) / d.y);
         vec2 centre = (bmin.xz + bmax.xz) * 0.5;
         vec2 span = max(bmax.xz - bmin.xz, vec2(1e-4));
@@ -112,28 +123,36 @@ void main() {
         if (dot(qc, qc) >= column) discard;
         front = 0.0;
     }
-    ivec2 size = textureSize(_MainTex, 0);
     // The top shows the last band poured; only the body's bands warp.
+    ivec2 size = textureSize(_MainTex, 0);
     float hb = clamp(hs + v_warp * front, 0.0, max(_LiquidLevel - 0.001, 0.0));
     int row = clamp(int(floor(hb * float(size.y))), 0, size.y - 1);
     vec3 band = texelFetch(_MainTex, ivec2(0, row), 0).rgb;
     vec3 albedo = mix(band, v_mixed, clamp(_mixFac, 0.0, 1.0));
-    vec3 v = normalize(_WorldSpaceCameraPos.xyz - v_worldPos);
-    vec3 wall = normalize(v_normal);
+    // The interpolated normal is a little short between vertices: the per-vertex dot
+    // products are divided by its length, as a per-pixel normal would give them.
+    vec4 dots = v_dots * vec4(vec3(inversesqrt(dot(v_normal, v_normal))), 1.0);
     // The top surface faces up and is a little lighter than the body.
-    vec3 n = mix(vec3(0.0, 1.0, 0.0), wall, front);
+    float ndl = mix(_LightDir.y, dots.x, front);
+    float ndv = mix(dots.w, dots.y, front);
     albedo = mix(albedo * 1.12 + 0.06, albedo, front);
-    vec3 col = ToonShade(albedo, n, v, vec3(1.0));
+    // The toon shade, from the dot products.
+    float upper = smoothstep(0.29, 0.41, ndl);
+    float lower = smoothstep(-0.26, -0.14, ndl);
+    float lit = mix(mix(0.0, 0.55, lower), 1.0, upper);
+    vec3 col = albedo * mix(_AmbientColor.rgb, _LightColor.rgb, lit);
+    float rim = smoothstep(0.55, 0.85, 1.0 - clamp(ndv, 0.0, 1.0)) * _RimColor.a;
+    col += _RimColor.rgb * rim * (0.4 + 0.6 * lit);
     float meniscus = (1.0 - smoothstep(0.0, 0.02, v_surface - hs)) * front;
     col = mix(col, _MeniscusColor.rgb, meniscus * _MeniscusColor.a);
     // A crisp toon highlight; smoother liquid, smaller spot (no pow: it is costly per pixel).
     float w = mix(0.12, 0.008, clamp(_HighlightSmoothness, 0.0, 1.0));
-    vec3 hv = normalize(_LightDir.xyz + v);
-    float specular = smoothstep(1.0 - w, 1.0 - 0.5 * w, dot(n, hv)) * front;
+    float specular = smoothstep(1.0 - w, 1.0 - 0.5 * w, dots.z) * front;
     // Thicker-looking towards the rim, clearest through the middle, where the candies are.
-    float x = 1.0 - clamp(abs(dot(wall, v)), 0.0, 1.0);
+    float x = 1.0 - clamp(abs(dots.y), 0.0, 1.0);
     float alpha = mix(mix(_Opacity.x, _Opacity.y, x * x), _Opacity.z, 1.0 - front);
     alpha = max(alpha, max(meniscus * _MeniscusColor.a, specular));
-    col = ApplyFog(col + _LightColor.rgb * specular * 0.45, v_worldPos);
-    fragColor = vec4(clamp((col - (1.0 - alpha) * _Backdrop.rgb) / alpha, 0.0, 1.0), alpha);
+    col = mix(_FogColor.rgb, col + _LightColor.rgb * specular * 0.45, v_fog);
+    // Over the backdrop this shows col; premultiplied, so the colour is clamped to alpha.
+    fragColor = vec4(clamp(col - (1.0 - alpha) * _Backdrop.rgb, vec3(0.0), vec3(alpha)), alpha);
 }

@@ -37,7 +37,7 @@ void Batch2D::SetTransform(const Matrix4& transform) {
     transformed_ = !IsIdentity(transform);
 }
 
-void Batch2D::AddToSegment(TextureHandle texture, bool samples) {
+void Batch2D::AddToSegment(TextureHandle texture, bool samples, bool masked) {
     uint32_t quad = static_cast<uint32_t>(quadCount());
     if (segments_.empty()) segments_.push_back(Segment{samples ? texture : TextureHandle{}, quad, 0});
     Segment* s = &segments_.back();
@@ -51,6 +51,7 @@ void Batch2D::AddToSegment(TextureHandle texture, bool samples) {
         }
     }
     ++s->quadCount;
+    s->masked = s->masked || masked;
 }
 
 void Batch2D::PushQuad(TextureHandle texture, bool samples, Rect r, float pad, Rect uv, uint32_t color, uint32_t outline,
@@ -83,7 +84,7 @@ void Batch2D::PushQuad(TextureHandle texture, bool samples, Rect r, float pad, R
         }
         if (mx.x <= c.x || mn.x >= c.xMax() || mx.y <= c.y || mn.y >= c.yMax()) return;
     }
-    AddToSegment(texture, samples);
+    AddToSegment(texture, samples, extra.x == static_cast<float>(Mode::MaskedShadow));
     // Without an outline the edge blends towards the fill itself (the shader always mixes).
     if (shape.w <= 0.0f) outline = color;
     for (int i = 0; i < 4; ++i) {

@@ -47,6 +47,7 @@ public:
         TextureHandle texture;
         uint32_t firstQuad = 0;
         uint32_t quadCount = 0;
+        bool masked = false; // holds a MaskedShadow quad (its shader then needs the panel's distance)
     };
 
     // Starts a new frame of geometry for a canvas of this size.
@@ -85,7 +86,7 @@ private:
     // local coordinates are measured from centre before the transform.
     void PushQuad(TextureHandle texture, bool samples, Rect rect, float pad, Rect uv, uint32_t color, uint32_t outline,
                   Vector4 shape, Vector2 centre, Vector4 extra);
-    void AddToSegment(TextureHandle texture, bool samples);
+    void AddToSegment(TextureHandle texture, bool samples, bool masked);
     float PushTextRun(const Font& font, std::string_view utf8, Vector2 baseline, float size, Color color,
                       float outlinePixels, Color outlineColor);
 

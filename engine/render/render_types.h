@@ -131,6 +131,12 @@ struct ShaderPropertyDefault {
     std::string textureDefault = "white";
 };
 
+// A second shader built from the same source with one macro defined (see ShaderVariant).
+struct ShaderVariantDesc {
+    std::string name;
+    std::string define;
+};
+
 struct ShaderDesc {
     std::string name;
     std::string vertexSource;
@@ -139,6 +145,7 @@ struct ShaderDesc {
     RenderState state;
     int renderQueue = kQueueGeometry;
     std::vector<ShaderPropertyDefault> properties;
+    std::vector<ShaderVariantDesc> variants;
 };
 
 // ---------------------------------------------------------------------------------------

@@ -211,6 +211,14 @@ Renderer::Renderer(std::unique_ptr<RenderDevice> device) : s_(std::make_unique<R
 
     for (const ShaderDesc& d : detail::BuiltinShaderDescs()) CreateShader(d);
     s_->uiShader = FindShader(kShaderUI);
+    if (const detail::ShaderRec* ui = s_->shaders.Get(s_->uiShader)) {
+        // Most runs of interface quads hold no shadow masked by its panel: their program
+        // leaves out that second distance (no name of its own: found through the UI's).
+        ShaderDesc unmasked = ui->desc;
+        unmasked.name.clear();
+        unmasked.fragmentSource = "#define ENG_UI_UNMASKED 1\n#line 1\n" + unmasked.fragmentSource;
+        s_->uiUnmaskedShader = CreateShader(unmasked);
+    }
     s_->blitShader = FindShader(kShaderBlit);
     s_->errorShader = FindShader(kShaderError);
 

@@ -202,6 +202,12 @@ void RendererState::ApplyBindings(const ShaderRec& s, const MaterialRec* mat, co
         case detail::Builtin::None: break;
         }
         const PropertyValue* v = Lookup(b.propertyId, block, mat, s);
+        if (fogSkipped && b.propertyId == ids.fogParams && v) {
+            Vector4 off = v->vector;
+            off.x = 0.0f;
+            device->SetUniform(u, glm::value_ptr(off));
+            continue;
+        }
         if (u.type == UniformType::Sampler2D) {
             TextureHandle th = v && v->type == PropertyType::Texture ? v->texture : TextureHandle{};
             device->BindTexture(b.unit, UseTexture(th, s, b.propertyId));
@@ -235,6 +241,16 @@ void RendererState::ApplyBindings(const ShaderRec& s, const MaterialRec* mat, co
 
 // ---- draws ------------------------------------------------------------------------------------------
 
+// Linear fog leaves everything before its start exactly as it is, and most of a scene's
+// props stand there: their draws get the fog's mode as off, so shaders that branch on it
+// (a uniform branch is a real one even on llvmpipe) skip the fog's per-fragment work.
+bool RendererState::NearerThanFog(const Matrix4& world, const Bounds& local) const {
+    if (!fog.enabled || fog.mode != FogMode::Linear || fog.startDistance <= 0.0f) return false;
+    const Vector3 centre = Vector3(world * Vector4(local.center, 1.0f));
+    const Vector3 eye = Vector3(globals.GetVector(ids.cameraPos));
+    return glm::length(centre - eye) + ItemRadius(world, local) < fog.startDistance;
+}
+
 bool RendererState::DrawSubMesh(MeshHandle meshH, MorphHandle morph, int subMesh, MaterialHandle matH,
                                 PropertyBlockHandle blockH, const PropertySet* overrides, const Matrix4& world,
                                 SkinHandle skin) {
@@ -267,7 +283,11 @@ bool RendererState::DrawSubMesh(MeshHandle meshH, MorphHandle morph, int subMesh
         lastProgram = s->program;
     }
     device->UseProgram(s->program);
-    ApplyBindings(*s, mat, props, world, mesh->bounds, BonesFor(*mesh, skin));
+    std::span<const Matrix4> bones = BonesFor(*mesh, skin);
+    const detail::SkinRec* skinRec = bones.empty() ? nullptr : skins.Get(skin);
+    fogSkipped = NearerThanFog(world, skinRec ? skinRec->bounds : mesh->bounds);
+    ApplyBindings(*s, mat, props, world, mesh->bounds, bones);
+    fogSkipped = false;
     device->DrawMesh(dev, sub.firstIndex, sub.indexCount);
     ++current.drawCalls;
     current.triangles += sub.indexCount / 3;
@@ -311,6 +331,8 @@ void RendererState::DrawBatch(const Batch2D& batch) {
     if (batch.empty()) return;
     ShaderRec* s = shaders.Get(uiShader);
     if (!s || !Compile(*s)) return;
+    ShaderRec* unmasked = shaders.Get(uiUnmaskedShader);
+    if (unmasked && !Compile(*unmasked)) unmasked = nullptr;
     Vector2 size = batch.canvasSize();
     if (size.x <= 0.0f || size.y <= 0.0f) return;
     Matrix4 proj = glm::ortho(0.0f, size.x, 0.0f, size.y, -1.0f, 1.0f);
@@ -330,7 +352,7 @@ void RendererState::DrawBatch(const Batch2D& batch) {
         scratch.SetFloat(ids.uiScale, uiScale);
         scratch.SetTexture(ids.mainTex, seg.texture);
         // Plain shapes (no picture, no glyphs) draw with the program that fetches nothing.
-        ShaderRec* use = VariantFor(*s, &scratch, nullptr);
+        ShaderRec* use = VariantFor(seg.masked || !unmasked ? *s : *unmasked, &scratch, nullptr);
         if (lastProgram != use->program) {
             ++current.programBinds;
             lastProgram = use->program;

@@ -50,7 +50,7 @@ ShaderHandle Renderer::CreateShader(const ShaderDesc& desc) {
 void Renderer::DestroyShader(ShaderHandle shader) {
     ShaderRec* s = s_->shaders.Get(shader);
     if (!s) return;
-    if (shader == s_->uiShader || shader == s_->blitShader || shader == s_->errorShader) {
+    if (shader == s_->uiShader || shader == s_->uiUnmaskedShader || shader == s_->blitShader || shader == s_->errorShader) {
         Debug::LogError("render: built-in shaders cannot be destroyed");
         return;
     }
@@ -85,6 +85,7 @@ ShaderHandle Renderer::LoadShaderFile(const std::string& path, std::string* erro
         if (error) *error = path + ": " + why;
         return {};
     }
+    for (const ShaderVariantDesc& v : desc.variants) CreateShader(ShaderVariant(desc, v));
     return CreateShader(desc);
 }
 

@@ -127,6 +127,8 @@ bool ParseShaderSource(std::string_view text, std::string name, ShaderDesc& out,
             else if (c == "front") out.state.cull = CullMode::Front;
             else if (c == "off") out.state.cull = CullMode::Off;
             else return Fail(error, lineNo, "unknown cull '" + c + "'");
+        } else if (d == "@variant" && need(3)) {
+            out.variants.push_back({w[1], w[2]});
         } else if (d == "@input" && need(2)) {
             if (w[1] == "mesh") out.input = VertexInput::Mesh;
             else if (w[1] == "none") out.input = VertexInput::None;
@@ -168,6 +170,16 @@ bool ParseShaderSource(std::string_view text, std::string name, ShaderDesc& out,
     if (!sawVertex && out.input == VertexInput::Mesh) return Fail(error, lineNo, "no @vertex section");
     if (!sawVertex) out.vertexSource.clear(); // fullscreen shaders get the standard vertex stage
     return true;
+}
+
+ShaderDesc ShaderVariant(const ShaderDesc& base, const ShaderVariantDesc& variant) {
+    ShaderDesc out = base;
+    out.name = variant.name;
+    out.variants.clear();
+    const std::string define = "#define " + variant.define + "\n";
+    if (!out.vertexSource.empty()) out.vertexSource.insert(0, define); // empty: the standard fullscreen stage
+    out.fragmentSource.insert(0, define);
+    return out;
 }
 
 } // namespace eng

@@ -32,6 +32,7 @@
 //                       float Fresnel(vec3 nWS, vec3 viewDirWS, float power)
 //                       float Hash12(vec2), float ValueNoise(vec2)
 //                       vec3 ApplyFog(vec3 color, vec3 worldPos)   the scene's fog over a colour
+//   both stages:        float FogFactor(vec3 worldPos)   how much of a colour the fog leaves
 // Unlit and Toon apply fog; a world shader of a file applies it by ending with
 // fragColor.rgb = ApplyFog(fragColor.rgb, v_worldPos) or the like.
 // A sampler uniform X may be paired with "uniform vec4 X_TexelSize;" (1/w, 1/h, w, h).
@@ -47,6 +48,9 @@
 //   @cull back|front|off    @colorwrite on|off          @input mesh|none
 //   @property <name> float <x> | vector <x y z w> | color <r g b a> | color #RRGGBB[AA]
 //           | texture white|black|gray|clear|normal|noise
+//   @variant <name> <MACRO> also registers the shader as <name> with MACRO defined in both
+//                           bodies: features cut out by #ifdef cost nothing where unused
+//                           (a software rasteriser runs both sides of every branch)
 //   @vertex                 the vertex body follows, up to
 //   @fragment               the fragment body, to the end
 // Lines starting with "//" before @vertex are comments.
@@ -70,5 +74,9 @@ inline constexpr std::string_view kShaderError = "Error";
 // Parses a shader file's text into a description (name given by the caller). Answers
 // false and sets error on a malformed directive or a missing section.
 bool ParseShaderSource(std::string_view text, std::string name, ShaderDesc& out, std::string* error);
+
+// The shader `variant` of base names: base's state and properties, its bodies with the
+// variant's macro defined, no variants of its own.
+ShaderDesc ShaderVariant(const ShaderDesc& base, const ShaderVariantDesc& variant);
 
 } // namespace eng

@@ -168,15 +168,20 @@ void BottleItem::SetPull(float value) {
 void BottleItem::SetFreezeLevel(float value) {
     if (_isBonus() || !_bottle) return;
     _bottleValues.SetFloat(Key_FreezeAmount, value);
-    if (value > kVisibleFreeze) _bottleValues.SetFloat(Key_FrostOn, 1.0f);
+    if (value > kVisibleFreeze) DecorateGlass();
     _updateBottle = true;
 }
 
 void BottleItem::FreezePaint() {
     if (_isBonus() || !_bottle || !_paintable) return;
     _paintable->Paint();
-    _bottleValues.SetFloat(Key_FrostOn, 1.0f);
-    _updateBottle = true;
+    DecorateGlass();
+}
+
+void BottleItem::DecorateGlass() {
+    Renderer* r = Renderer::FromId(_rendererId);
+    if (!r || !_bottleFreezeMaterial || r->GetShader(_bottleFreezeMaterial) != r->FindShader(kGlassShader)) return;
+    if (eng::ShaderHandle decorated = r->FindShader(kDecoratedGlassShader)) r->SetShader(_bottleFreezeMaterial, decorated);
 }
 
 void BottleItem::SetBottleShape(float value) {
@@ -223,7 +228,7 @@ void BottleItem::SetStencilAlpha(float v) {
 void BottleItem::SetBottleStencil(eng::TextureHandle texture) {
     if (!texture || !_bottle) return;
     _bottleValues.SetTexture(Key_Stencil, texture);
-    _bottleValues.SetFloat(Key_StencilOn, 1.0f);
+    DecorateGlass();
     _updateBottle = true;
 }
 

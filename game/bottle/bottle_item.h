@@ -24,6 +24,7 @@
 //     to what is already painted in the glass's texture space, then the mask is dilated.
 #pragma once
 
+#include <string_view>
 #include <vector>
 
 #include "engine/anim/animator.h"
@@ -57,10 +58,10 @@ public:
     static inline const int Key_Alpha = eng::PropertyToID("_alpha");
     // The liquid material's colour texture (one colour per row).
     static inline const int Key_MainTex = eng::PropertyToID("_MainTex");
-    // The glass draws frost / the stencil only once there is some (its texture reads are
-    // skipped until then).
-    static inline const int Key_FrostOn = eng::PropertyToID("_FrostOn");
-    static inline const int Key_StencilOn = eng::PropertyToID("_StencilOn");
+    // The glass shader and its variant with frost and the final stencil: the glass turns
+    // to the variant once there is either to draw (the plain one reads no texture).
+    static constexpr std::string_view kGlassShader = "glass";
+    static constexpr std::string_view kDecoratedGlassShader = "glass_decorated";
 
     // ---- Authored with the template ------------------------------------------------
     eng::Ref<eng::GameObject> _cap;                 // its animator has the trigger "Open"
@@ -157,6 +158,7 @@ protected:
 private:
     void CreateLiquidMaterial(eng::Renderer& r);
     void CreateFreezeMask();
+    void DecorateGlass();
     void Flush(eng::Renderer& r);
     void AdvanceDriverRelease();
     eng::Animator* CapAnimator() const;

@@ -1,8 +1,18 @@
 // A small DevTools-protocol client for Debian's headless Chromium, over the browser's
 // debugging pipe (file descriptors 3 and 4), so no WebSocket or npm package is needed.
+//
+// Every command is bounded. Failures of the browser itself (it does not start, exits, or
+// its pipe stops answering) are InfraErrors, which a test may retry; a page that stops
+// answering while the browser still does, or whose renderer crashes, is the game's fault.
 "use strict";
 
 const { spawn } = require("child_process");
+
+const kLaunchTimeoutMs = 60000;
+const kCommandTimeoutMs = 60000;
+const kPingTimeoutMs = 10000;
+
+class InfraError extends Error {}
 
 const kChromiumFlags = [
   "--headless=new",
@@ -21,16 +31,37 @@ const kChromiumFlags = [
   "--disable-backgrounding-occluded-windows",
   // The game's first tap starts the sound; tests have no tap.
   "--autoplay-policy=no-user-gesture-required",
+  // CI machines and containers often lack the user namespaces the sandbox needs, or give
+  // /dev/shm a few megabytes. The browser only ever loads our own page from 127.0.0.1.
+  "--no-sandbox",
+  "--disable-dev-shm-usage",
 ];
+
+// Browsers still running, killed if the test process is cut short.
+const gLive = new Set();
+function killAll() {
+  for (const child of gLive) child.kill("SIGKILL");
+}
+process.on("exit", killAll);
+for (const signal of ["SIGINT", "SIGTERM"]) {
+  process.on(signal, () => {
+    killAll();
+    process.exit(1);
+  });
+}
 
 class Browser {
   // Starts Chromium with the given profile folder; resolves once the pipe answers.
   static async launch({ binary = "chromium", profile, width = 390, height = 844, extraFlags = [] }) {
     const args = [...kChromiumFlags, `--user-data-dir=${profile}`, `--window-size=${width},${height}`, ...extraFlags];
-    if (process.getuid && process.getuid() === 0) args.push("--no-sandbox"); // root (CI) has no sandbox
     const child = spawn(binary, args, { stdio: ["ignore", "ignore", "pipe", "pipe", "pipe"] });
     const browser = new Browser(child);
-    await browser.send("Browser.getVersion");
+    try {
+      await browser.send("Browser.getVersion", {}, undefined, kLaunchTimeoutMs);
+    } catch (e) {
+      browser.kill();
+      throw new InfraError(`chromium did not start: ${e.message}`);
+    }
     return browser;
   }
 
@@ -41,6 +72,7 @@ class Browser {
     this.listeners = [];
     this.stderr = "";
     this.exited = false;
+    gLive.add(child);
     let buffer = Buffer.alloc(0);
     child.stdio[4].on("data", (chunk) => {
       buffer = Buffer.concat([buffer, chunk]);
@@ -53,17 +85,31 @@ class Browser {
     child.stderr.on("data", (d) => {
       this.stderr = (this.stderr + d.toString()).slice(-20000);
     });
-    child.on("exit", () => {
+    const gone = (why) => {
+      if (this.exited) return;
       this.exited = true;
-      for (const { reject } of this.pending.values()) reject(new Error("chromium exited: " + this.stderr.slice(-2000)));
+      gLive.delete(child);
+      for (const w of this.pending.values()) {
+        clearTimeout(w.timer);
+        w.reject(new InfraError(`chromium ${why}: ${this.stderr.slice(-2000)}`));
+      }
       this.pending.clear();
-    });
+    };
+    child.on("error", (e) => gone(`could not be run (${e.message})`));
+    // A write to a browser that already died fails here; its exit reports it.
+    for (const stream of [child.stdio[3], child.stdio[4]]) stream.on("error", () => {});
+    child.on("exit", (code, signal) => gone(`exited (${signal || code})`));
+  }
+
+  kill() {
+    if (!this.exited) this.child.kill("SIGKILL");
   }
 
   dispatch(message) {
     if (message.id !== undefined) {
       const waiter = this.pending.get(message.id);
       if (!waiter) return;
+      clearTimeout(waiter.timer);
       this.pending.delete(message.id);
       if (message.error) waiter.reject(new Error(`${waiter.method}: ${message.error.message}`));
       else waiter.resolve(message.result);
@@ -72,16 +118,34 @@ class Browser {
     for (const listener of this.listeners) listener(message);
   }
 
-  // One protocol command; sessionId addresses a page attached with attach().
-  send(method, params = {}, sessionId = undefined) {
-    if (this.exited) return Promise.reject(new Error("chromium is not running"));
+  // One protocol command; sessionId addresses a page attached with newPage(). Rejects
+  // after timeoutMs: an InfraError when the browser itself no longer answers.
+  send(method, params = {}, sessionId = undefined, timeoutMs = kCommandTimeoutMs) {
+    if (this.exited) return Promise.reject(new InfraError("chromium is not running: " + this.stderr.slice(-2000)));
     const id = this.nextId++;
     const message = { id, method, params };
     if (sessionId) message.sessionId = sessionId;
     return new Promise((resolve, reject) => {
-      this.pending.set(id, { resolve, reject, method });
+      const timer = setTimeout(() => {
+        this.pending.delete(id);
+        this.timedOut(method, sessionId, timeoutMs).then(reject, reject);
+      }, timeoutMs);
+      this.pending.set(id, { resolve, reject, method, timer });
       this.child.stdio[3].write(JSON.stringify(message) + "\0");
     });
+  }
+
+  // The error for a command that got no answer: whose fault it is depends on whether
+  // the browser still answers.
+  async timedOut(method, sessionId, timeoutMs) {
+    const what = `${method} got no answer in ${timeoutMs / 1000} s`;
+    if (!sessionId) return new InfraError(`the DevTools pipe stopped answering: ${what}`);
+    try {
+      await this.send("Browser.getVersion", {}, undefined, kPingTimeoutMs);
+    } catch (e) {
+      return new InfraError(`the DevTools pipe stopped answering: ${what}`);
+    }
+    return new Error(`the page stopped answering (the game is stuck in a frame?): ${what}`);
   }
 
   on(listener) {
@@ -98,8 +162,8 @@ class Browser {
   async close() {
     if (this.exited) return;
     const gone = new Promise((resolve) => this.child.once("exit", resolve));
-    this.send("Browser.close").catch(() => {});
-    const timer = setTimeout(() => this.child.kill("SIGKILL"), 15000);
+    this.send("Browser.close", {}, undefined, 15000).catch(() => {});
+    const timer = setTimeout(() => this.kill(), 15000);
     await gone;
     clearTimeout(timer);
   }
@@ -112,6 +176,8 @@ class Page {
     this.targetId = targetId;
     this.console = []; // {time, type, text}
     this.errors = [];
+    this.crashed = false; // the renderer died: the page is gone
+    this.expectErrors = false; // else an uncaught error ends any wait at once
     browser.on((m) => {
       if (m.sessionId !== sessionId) return;
       if (m.method === "Runtime.consoleAPICalled") {
@@ -121,15 +187,23 @@ class Page {
       } else if (m.method === "Runtime.exceptionThrown") {
         const d = m.params.exceptionDetails;
         this.errors.push((d.exception && d.exception.description) || d.text);
+      } else if (m.method === "Inspector.targetCrashed") {
+        this.crashed = true;
       }
     });
   }
 
-  send(method, params = {}) {
-    return this.browser.send(method, params, this.sessionId);
+  async send(method, params = {}) {
+    try {
+      return await this.browser.send(method, params, this.sessionId);
+    } catch (e) {
+      if (this.crashed) throw new Error(`the page crashed (${method} got no answer)`);
+      throw e;
+    }
   }
 
   async open({ width, height, deviceScaleFactor = 1, mobile = true }) {
+    await this.send("Inspector.enable");
     await this.send("Runtime.enable");
     await this.send("Page.enable");
     await this.send("Emulation.setDeviceMetricsOverride", { width, height, deviceScaleFactor, mobile });
@@ -154,7 +228,7 @@ class Page {
     const deadline = Date.now() + timeoutMs;
     for (;;) {
       if (await this.evaluate(`Boolean(${expression})`)) return;
-      if (this.browser.exited) throw new Error(`chromium exited while waiting for ${what}`);
+      this.checkAlive(what);
       if (Date.now() > deadline) throw new Error(`timed out after ${timeoutMs / 1000} s waiting for ${what}`);
       await new Promise((r) => setTimeout(r, 100));
     }
@@ -172,10 +246,29 @@ class Page {
           return m;
         }
       }
-      if (this.browser.exited) throw new Error(`chromium exited while waiting for ${what}`);
+      this.checkAlive(what);
       if (Date.now() > deadline) throw new Error(`timed out after ${timeoutMs / 1000} s waiting for ${what}`);
       await new Promise((r) => setTimeout(r, 100));
     }
+  }
+
+  checkAlive(what) {
+    if (this.crashed) throw new Error(`the page crashed while waiting for ${what}`);
+    if (this.errors.length && !this.expectErrors) throw new Error(`the page threw while waiting for ${what}: ${this.errors[0]}`);
+    if (this.browser.exited) throw new InfraError(`chromium exited while waiting for ${what}: ${this.browser.stderr.slice(-2000)}`);
+  }
+
+  // The game's crash report (see web/pre.js), waiting up to timeoutMs for it; "" if none.
+  async crashReport(timeoutMs) {
+    const find = () => this.console.find((c) => c.text.startsWith("glacimel-crash "));
+    for (const deadline = Date.now() + timeoutMs; !find() && Date.now() < deadline && !this.crashed && !this.browser.exited; )
+      await new Promise((r) => setTimeout(r, 100));
+    return find() ? find().text : "";
+  }
+
+  // The last lines the page printed, for a failure's message.
+  consoleTail(lines = 20) {
+    return this.console.slice(-lines).map((c) => `  [page ${c.type}] ${c.text.slice(0, 300)}`).join("\n");
   }
 
   async screenshot() {
@@ -184,4 +277,4 @@ class Page {
   }
 }
 
-module.exports = { Browser, Page };
+module.exports = { Browser, Page, InfraError };

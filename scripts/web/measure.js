@@ -39,23 +39,27 @@ async function withPage(viewport, fn, profile = undefined) {
   }
 }
 
-// The game for a returning player (a first start goes straight into the first level):
-// start-up marks, then frame callback times once the menu is up.
-async function measureGame(port, viewport, shotsDir) {
+// A browser profile of a returning player (a first start goes straight into the first
+// level), made once: each round starts from a copy, as the same player's next visit.
+async function returningPlayer(port, viewport) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), "glacimel-web-measure-"));
   await withPage(viewport, async (page) => {
     await page.navigate(`http://127.0.0.1:${port}/index.html?autoplay=1&ads=instant&seed=1`);
     await page.waitForConsole(/^glacimel-exit/, 300000, "the first level");
     await page.waitFor("Module.glacimelSaved()", 30000, "the save");
   }, profile);
+  return profile;
+}
+
+// The game for a returning player: start-up marks, then frame callback times once the
+// menu is up.
+async function measureGame(port, viewport, player, shotsDir) {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), "glacimel-web-measure-"));
+  // Without the running browser's lock files, should one have been left behind.
+  fs.cpSync(player, profile, { recursive: true, filter: (f) => !path.basename(f).startsWith("Singleton") });
   const result = await withPage(viewport, async (page) => {
     const url = `http://127.0.0.1:${port}/index.html?marks&seed=1`;
     await page.navigate(url);
-    if (shotsDir) {
-      await page.waitFor("document.getElementById('loading-fill') && parseFloat(document.getElementById('loading-fill').style.width) > 30",
-                         60000, "the loading bar");
-      fs.writeFileSync(path.join(shotsDir, "web_loading.png"), await page.screenshot());
-    }
     await page.waitFor("window.Module && Module.glacimelMarks && Module.glacimelMarks.ready !== undefined", 120000, "the menu");
     const marks = await page.evaluate("Module.glacimelMarks");
     await new Promise((r) => setTimeout(r, 4000)); // the menu settles
@@ -67,6 +71,21 @@ async function measureGame(port, viewport, shotsDir) {
   }, profile);
   fs.rmSync(profile, { recursive: true, force: true });
   return result;
+}
+
+// The page while the bundle downloads. From 127.0.0.1 the download is over before a
+// picture is taken: this load gets a phone's connection (about 16 Mbit/s).
+async function loadingShot(port, viewport, file) {
+  return withPage(viewport, async (page) => {
+    await page.send("Network.enable");
+    await page.send("Network.emulateNetworkConditions",
+                    { offline: false, latency: 40, downloadThroughput: 2e6, uploadThroughput: 1e6 });
+    await page.navigate(`http://127.0.0.1:${port}/index.html?seed=1`);
+    await page.waitFor("document.getElementById('loading-fill') && parseFloat(document.getElementById('loading-fill').style.width) > 40",
+                       60000, "the loading bar");
+    await new Promise((r) => setTimeout(r, 300)); // the bar's width eases in
+    fs.writeFileSync(file, await page.screenshot());
+  });
 }
 
 // The probe: a WebGL 2 canvas cleared once a frame.
@@ -99,11 +118,14 @@ async function main() {
       const bytes = fs.readFileSync(path.join(buildDir, f));
       sizes[f] = { bytes: bytes.length, gzipped: zlib.gzipSync(bytes, { level: 9 }).length };
     }
+    const player = await returningPlayer(port, kPhone);
     const games = [], probes = [];
     for (let i = 0; i < kRounds; ++i) {
-      games.push(await measureGame(port, kPhone, i === 0 ? screens : null));
+      games.push(await measureGame(port, kPhone, player, i === 0 ? screens : null));
       probes.push(await measureProbe(port, kPhone));
     }
+    fs.rmSync(player, { recursive: true, force: true });
+    await loadingShot(port, kPhone, path.join(screens, "web_loading.png"));
     await stageShot(port, kPhone, path.join(screens, "web_stage.png"));
     const gameFrames = games.flatMap((g) => g.frames);
     const probeFrames = probes.flatMap((p) => p.frames);

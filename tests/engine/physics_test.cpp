@@ -297,13 +297,17 @@ TEST_F(PhysicsTest, WorldRaycastHonoursLayersAndTriggers) {
 // ---------------------------------------------------------------- determinism, null
 
 namespace {
-std::vector<Vector3> PileUp() {
+// Thirty balls dropped on a floor, or into a glass whose wall is a triangle mesh.
+std::vector<Vector3> PileUp(bool inGlass) {
     Engine::Init({.seed = 7});
-    Floor();
+    float base = 0.0f;
+    if (inGlass) base = Glass({0.0f, 0.0f, 0.0f}).mouth;
+    else Floor();
     std::vector<Rigidbody*> balls;
     for (int i = 0; i < 30; ++i) {
         const float a = Random::Range(0.0f, 6.28f);
-        balls.push_back(Ball({std::cos(a) * 0.1f, 0.3f + 0.12f * static_cast<float>(i), std::sin(a) * 0.1f}, 0.05f, 0.3f));
+        const float r = inGlass ? 0.03f : 0.1f;
+        balls.push_back(Ball({std::cos(a) * r, base + 0.3f + 0.12f * static_cast<float>(i), std::sin(a) * r}, inGlass ? 0.03f : 0.05f, 0.3f));
     }
     Engine::RunFrames(240);
     std::vector<Vector3> out;
@@ -313,14 +317,18 @@ std::vector<Vector3> PileUp() {
 }
 } // namespace
 
+// In the glass, the second world finds the wall the first one built and keeps it.
 TEST(PhysicsDeterminism, TwoSeededRunsEndWithIdenticalPoses) {
-    const std::vector<Vector3> a = PileUp();
-    const std::vector<Vector3> b = PileUp();
-    ASSERT_EQ(a.size(), b.size());
-    for (size_t i = 0; i < a.size(); ++i) {
-        EXPECT_EQ(a[i].x, b[i].x) << i;
-        EXPECT_EQ(a[i].y, b[i].y) << i;
-        EXPECT_EQ(a[i].z, b[i].z) << i;
+    for (bool inGlass : {false, true}) {
+        SCOPED_TRACE(inGlass ? "in a glass" : "on a floor");
+        const std::vector<Vector3> a = PileUp(inGlass);
+        const std::vector<Vector3> b = PileUp(inGlass);
+        ASSERT_EQ(a.size(), b.size());
+        for (size_t i = 0; i < a.size(); ++i) {
+            EXPECT_EQ(a[i].x, b[i].x) << i;
+            EXPECT_EQ(a[i].y, b[i].y) << i;
+            EXPECT_EQ(a[i].z, b[i].z) << i;
+        }
     }
 }
 

@@ -51,6 +51,16 @@ protected:
         r().SetGlobalInt(eng::PropertyToID("BlendOp"), 0);
     }
 
+    // A camera over the grey backdrop, at pos looking at target.
+    eng::SceneCamera* Camera(Vector3 pos, Vector3 target) {
+        eng::GameObject* cam = eng::GameObject::Create("Camera");
+        auto* camera = cam->AddComponent<eng::SceneCamera>();
+        camera->settings.clearColor = Color(0.5f, 0.5f, 0.5f, 1.0f);
+        cam->transform()->SetPosition(pos);
+        cam->transform()->LookAt(target);
+        return camera;
+    }
+
     static void Dump(const eng::Image& img, const std::string& name) {
         if (const char* dir = std::getenv("GLACIMEL_RENDER_DUMP")) eng::WritePng(std::string(dir) + "/" + name + ".png", img);
     }
@@ -102,12 +112,40 @@ TEST_F(BottleRender, FrostIsPaintedOnlyWhereTheBrushTouchedAndBuildsUp) {
     EXPECT_GE(widened, painted);
 }
 
+// The glass draws frost and the final stencil with its own shader, taken on once there is
+// either: sprayed frost turns the glass white there, then the stencil paints over it.
+TEST_F(BottleRender, SprayedFrostAndTheFinalStencilShowOnTheGlass) {
+    eng::SceneCamera* camera = Camera({0.0f, 0.5f, -2.6f}, {0.0f, 0.5f, 0.0f});
+    BottleItem* b = Make();
+    b->HideCap();
+    const float y = 0.5f;
+    const Vector3 front(0.0f, y, -(b->GetInside().RadiusAt(y) + 0.035f));
+    auto glassAt = [&] {
+        eng::Engine::RunFrames(1);
+        const Vector3 s = camera->WorldToScreenPoint(front);
+        return r().ReadScreen().GetPixel(static_cast<int>(s.x), static_cast<int>(s.y));
+    };
+    const Color clear = glassAt();
+    EXPECT_LT(clear.r, 0.7f) << "clear glass over the grey backdrop";
+
+    Brush(front, 0.15f, 1.0f);
+    b->FreezePaint();
+    const Color frosted = glassAt();
+    EXPECT_GT(frosted.r, 0.8f) << "frost where it was sprayed";
+    EXPECT_GT(frosted.b, 0.8f);
+
+    const eng::TextureHandle red = r().CreateTexture(eng::TextureDesc{.width = 1, .height = 1, .name = "red"});
+    r().SetPixel(red, 0, 0, Color(1.0f, 0.0f, 0.0f, 1.0f));
+    r().ApplyTexture(red);
+    b->SetBottleStencil(red);
+    const Color stencilled = glassAt();
+    EXPECT_GT(stencilled.r, 0.8f) << "the stencil over the frost";
+    EXPECT_LT(stencilled.g, 0.3f);
+    r().DestroyTexture(red);
+}
+
 TEST_F(BottleRender, BandsShowThroughTheGlassInPouringOrder) {
-    eng::GameObject* cam = eng::GameObject::Create("Camera");
-    auto* camera = cam->AddComponent<eng::SceneCamera>();
-    camera->settings.clearColor = Color(0.5f, 0.5f, 0.5f, 1.0f);
-    cam->transform()->SetPosition({0.0f, 0.68f, -2.6f});
-    cam->transform()->LookAt({0.0f, 0.62f, 0.0f});
+    eng::SceneCamera* camera = Camera({0.0f, 0.68f, -2.6f}, {0.0f, 0.62f, 0.0f});
     BottleItem* b = Make();
     b->HideCap();
     for (int i = 1; i <= 20; ++i) b->SetFillLiquidLevel(0.02f * static_cast<float>(i), Color::FromHex("#FF4D6D"));

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "candy_fixture.h"
+#include "game/stages/candy/bottle_colliders.h"
 #include "game/stages/candy/candy_landing.h"
 #include "game/stages/candy/height_check.h"
 #include "services/audio/audio_manager.h"
@@ -149,6 +150,17 @@ TEST_F(CandyStageTest, EntriesCountTheOrderedAmountDown) {
     EXPECT_FALSE(bear->_amountBadge->activeSelf()) << "the badge goes once the order has its bears";
 }
 
+TEST_F(CandyStageTest, TappingAnEntryAnswersWithTheButtonSound) {
+    Own("candies.bear");
+    BuildStage();
+    ASSERT_TRUE(ShowStage());
+    CandyUIItem* bear = Entry("candies.bear");
+    ASSERT_TRUE(bear && bear->_button);
+    const int before = eng::Audio::ActiveVoiceCount();
+    bear->_button->onClick.Invoke();
+    EXPECT_EQ(eng::Audio::ActiveVoiceCount(), before + 1);
+}
+
 TEST_F(CandyStageTest, UnknownOrEmptyIdsAreIgnored) {
     BuildStage();
     ASSERT_TRUE(ShowStage());
@@ -216,6 +228,29 @@ TEST_F(CandyStageTest, HideFreezesCountedCandiesAndDropsTheFallenOnes) {
         EXPECT_EQ(c->GetComponent<Collider>(), nullptr);
     }
     EXPECT_EQ(stage->Preview(), nullptr);
+}
+
+TEST_F(CandyStageTest, ACandyCountedInFlightLandsBeforeItIsHeldStill) {
+    Own("candies.bear");
+    BuildStage();
+    ASSERT_TRUE(ShowStage());
+    stage->Select("candies.bear");
+    // The stage ends the moment a candy is counted at the mouth, still falling.
+    input.Down(PreviewPoint());
+    ASSERT_TRUE(Engine::RunUntil([this] { return stage->CountedCount() > 0; }, 600));
+    input.Up(PreviewPoint());
+    GameObject* candy = stage->GetCandies().front().get();
+    const float countedAt = candy->transform()->position().y;
+    stage->Hide();
+    Engine::Step();
+    EXPECT_NE(candy->GetComponent<Rigidbody>(), nullptr) << "held still at the mouth, it would hang in the syrup";
+    Engine::RunFrames(180);
+    EXPECT_EQ(candy->GetComponent<Rigidbody>(), nullptr);
+    EXPECT_EQ(candy->GetComponent<Collider>(), nullptr);
+    EXPECT_LT(candy->transform()->position().y, countedAt - 0.05f) << "it fell on from where it was counted";
+    auto* walls = bottleItem->GetComponent<Glacimel::BottleColliders>();
+    ASSERT_NE(walls, nullptr);
+    EXPECT_TRUE(walls->Holds(candy->transform()->position(), 0.03f)) << "and came to rest in the glass";
 }
 
 TEST_F(CandyStageTest, CandiesSoundWhereTheyLandAndFallSilentAtRest) {

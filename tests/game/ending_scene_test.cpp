@@ -97,6 +97,17 @@ TEST_F(EndingScene, AFingerDownWhileTheBottleComesPullsOnceItIsInPlace) {
     EXPECT_GE(squeeze->noTutorial, 1);
 }
 
+TEST_F(EndingScene, AFingerHeldOnFromTheFreezerKeepsTheHintUntilItPulls) {
+    ASSERT_TRUE(Load());
+    ending->SetupMeshAnimator(nullptr, nullptr, nullptr, nullptr);
+    ending->StartAnimation();
+    input.Down({300.0f, 600.0f});
+    ASSERT_TRUE(eng::Engine::RunUntil([this] { return ending->allowed(); }, 300));
+    input.Up({300.0f, 600.0f});
+    eng::Engine::RunFrames(5);
+    EXPECT_EQ(squeeze->noTutorial, 0) << "lifted without pulling: the player still needs the hint";
+}
+
 TEST_F(EndingScene, PullingUpAddsNothingAndComingBackLowersTheSqueeze) {
     ASSERT_TRUE(Load());
     BringBottle();
@@ -109,6 +120,14 @@ TEST_F(EndingScene, PullingUpAddsNothingAndComingBackLowersTheSqueeze) {
     Drag({300.0f, 400.0f}, {0.0f, 200.0f}, 4); // back up part of the way
     EXPECT_LT(squeeze->fills.back(), down);
     EXPECT_FALSE(squeeze->complete);
+}
+
+TEST_F(EndingScene, AStraightDragDownSqueezesItAllOut) {
+    ASSERT_TRUE(Load());
+    BringBottle();
+    Drag({300.0f, 800.0f}, {0.0f, -600.0f}, 40);
+    ASSERT_FALSE(squeeze->fills.empty());
+    EXPECT_TRUE(squeeze->complete) << "a straight drag down stopped at " << squeeze->fills.back() << " of the pull";
 }
 
 struct Reaction {

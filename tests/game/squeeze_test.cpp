@@ -159,6 +159,17 @@ TEST_F(SqueezeStageTest, LiftingTheFingerHalfWayDrainsInThreeQuartersOfASecond) 
     EXPECT_FALSE(squeeze->done());
 }
 
+TEST_F(SqueezeStageTest, AFingerHeldOnFromTheFreezerSqueezesAndLiftedAtOnceLeavesTheHint) {
+    input.Down({270.0f, 480.0f});
+    ShowAndWait();
+    ASSERT_TRUE(squeeze->_holdTutorial);
+    Release(2);
+    EXPECT_TRUE(squeeze->_holdTutorial->activeSelf()) << "lifted at once: the hold hint stays";
+    Hold(30);
+    EXPECT_GT(squeeze->progress(), 0.0f);
+    EXPECT_FALSE(squeeze->_holdTutorial->activeSelf()) << "a fresh hold takes the hint away";
+}
+
 TEST_F(SqueezeStageTest, CandyCopiesRideTheRopeOnlyAtNewHighsAndAtMostEveryFortyMilliseconds) {
     ShowAndWait();
     input.Down({270.0f, 480.0f});

@@ -75,6 +75,39 @@ std::vector<uint8_t> TopRedBottomBluePng() {
 
 } // namespace
 
+// One-colour pictures (what a capture of nothing drawn gives) take a short way of their
+// own: runs of every length, literals of both code lengths; one pixel off takes the usual way.
+TEST(ImageIo, OneColourPicturesRoundTripSmall) {
+    struct Case {
+        int width, height;
+        Color colour;
+        bool oneOff;
+    };
+    const Case cases[] = {
+        {1, 1, Color(1, 1, 1, 1), false},       {1, 700, Color(0, 0, 0, 0), false},
+        {2, 3, Color(0.5f, 0.1f, 0.9f, 1), false}, {65, 7, Color(0.2f, 1, 0, 0.4f), false},
+        {300, 5, Color(1, 0.6f, 0.3f, 1), false}, {270, 480, Color(0.62f, 0.85f, 1, 1), false},
+        {270, 480, Color(0.62f, 0.85f, 1, 1), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + (c.oneOff ? " one pixel off" : ""));
+        Image img;
+        img.width = c.width;
+        img.height = c.height;
+        img.pixels.assign(static_cast<size_t>(c.width) * static_cast<size_t>(c.height) * 4, 0);
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x) img.SetPixel(x, y, c.colour);
+        if (c.oneOff) img.SetPixel(c.width - 1, c.height - 1, Color(0, 0, 0, 1));
+        const std::vector<uint8_t> png = EncodePng(img);
+        const ImageResult back = DecodeImage(png);
+        ASSERT_TRUE(back.ok()) << back.error;
+        EXPECT_EQ(back.image.width, c.width);
+        EXPECT_EQ(back.image.height, c.height);
+        EXPECT_EQ(back.image.pixels, img.pixels);
+        EXPECT_LT(png.size(), 8000u) << "compressed";
+    }
+}
+
 TEST(ImageIo, FilesStoreTheTopRowFirst) {
     ImageResult r = DecodeImage(TopRedBottomBluePng());
     ASSERT_TRUE(r.ok()) << r.error;
@@ -155,6 +188,7 @@ TEST(ShaderFile, RejectsMalformedFiles) {
         {"@property _X texture purple\n" + body, "unknown texture default"},
         {"@property _X banana 1\n" + body, "unknown property kind"},
         {"@frobnicate\n" + body, "unknown or incomplete directive"},
+        {"@variant fx_lit\n" + body, "unknown or incomplete directive"},
         {"@vertex\nvoid main(){}\n", "no @fragment"},
         {"@fragment\nvoid main(){}\n", "no @vertex"},
     };
@@ -168,6 +202,38 @@ TEST(ShaderFile, RejectsMalformedFiles) {
     ShaderDesc d;
     EXPECT_TRUE(ParseShaderSource("@input none\n@fragment\nvoid main(){}\n", "pass", d, nullptr));
     EXPECT_TRUE(d.vertexSource.empty());
+}
+
+// A variant is the same shader with one macro defined ahead of both bodies, registered
+// under its own name when the file loads; a fullscreen pass keeps the standard vertex stage.
+TEST(ShaderFile, VariantsDefineTheirMacroAndLoadUnderTheirOwnName) {
+    const char* text = "@blend alpha\n@variant fx_lit LIT\n@property _A float 1\n@vertex\nvoid main(){}\n"
+                       "@fragment\nvoid main(){}\n";
+    ShaderDesc d;
+    std::string error;
+    ASSERT_TRUE(ParseShaderSource(text, "fx", d, &error)) << error;
+    ASSERT_EQ(d.variants.size(), 1u);
+    const ShaderDesc v = ShaderVariant(d, d.variants[0]);
+    EXPECT_EQ(v.name, "fx_lit");
+    EXPECT_TRUE(v.variants.empty());
+    EXPECT_EQ(v.state.blend, BlendMode::Alpha);
+    EXPECT_EQ(v.properties.size(), 1u);
+    EXPECT_EQ(v.vertexSource, "#define LIT\n" + d.vertexSource);
+    EXPECT_EQ(v.fragmentSource, "#define LIT\n" + d.fragmentSource);
+    EXPECT_EQ(d.fragmentSource.find("LIT"), std::string::npos);
+
+    ASSERT_TRUE(ParseShaderSource("@input none\n@variant pass_b B\n@fragment\nvoid main(){}\n", "pass", d, &error));
+    EXPECT_TRUE(ShaderVariant(d, d.variants[0]).vertexSource.empty());
+
+    Renderer r(CreateNullRenderDevice());
+    const std::string path = (std::filesystem::temp_directory_path() / "glacimel_fx.shader").string();
+    std::ofstream(path) << text;
+    const ShaderHandle base = r.LoadShaderFile(path, &error);
+    std::filesystem::remove(path);
+    ASSERT_TRUE(base.IsSet()) << error;
+    EXPECT_EQ(r.FindShader("glacimel_fx"), base); // named by its file
+    EXPECT_TRUE(r.FindShader("fx_lit").IsSet());
+    EXPECT_NE(r.FindShader("fx_lit"), base);
 }
 
 TEST(ShaderFile, LoadingReportsUnreadableAndMalformedFiles) {

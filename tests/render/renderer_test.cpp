@@ -676,6 +676,41 @@ TEST_F(GlRenderer, FogBlendsTheFogColourInByDistance) {
     r().SetFog(Fog{});
 }
 
+// Draws wholly before linear fog's start skip its work; one that reaches past the start
+// is still fogged there, however near its centre.
+TEST_F(GlRenderer, LinearFogStillReachesTheFarPartsOfANearItem) {
+    const Color red(1.0f, 0.0f, 0.0f, 1.0f);
+    MeshHandle wide = r().CreateMesh(Quad(40.0f));
+    RenderTextureHandle rt = r().CreateRenderTexture({.width = 32, .height = 32, .depth = true});
+    Camera cam = FrontCamera(rt);
+    cam.fieldOfView = 90.0f;
+    for (std::string_view shader : {kShaderUnlit, kShaderToon}) {
+        MaterialHandle mat = r().CreateMaterial(r().FindShader(shader));
+        r().SetColor(mat, color, Color(0.0f, 0.0f, 1.0f, 1.0f));
+        r().SetFog(Fog{});
+        auto draw = [&](MeshHandle mesh) {
+            r().BeginFrame(32, 32, 0.0f);
+            r().AddCamera(cam);
+            r().Submit(DrawItem{.mesh = mesh, .material = mat});
+            r().EndFrame();
+            return r().ReadPixels(rt);
+        };
+        const Image clear = draw(wide);
+        // The centre is 3 units away, the view's corners about 5.2: the fog starts between.
+        r().SetFog(Fog{.enabled = true, .color = red, .mode = FogMode::Linear, .startDistance = 3.5f, .endDistance = 6.0f});
+        const Image fogged = draw(wide);
+        EXPECT_LE(ColorDistance(fogged.GetPixel(16, 16), clear.GetPixel(16, 16)), 2) << shader << ": before the start";
+        const Color corner = fogged.GetPixel(0, 0), plain = clear.GetPixel(0, 0);
+        EXPECT_GT(corner.r, plain.r + 0.3f) << shader << ": past the start the fog shows";
+        // A small quad wholly before the start looks exactly as it does without fog.
+        r().SetFog(Fog{});
+        const Color near = draw(quad_).GetPixel(16, 16);
+        r().SetFog(Fog{.enabled = true, .color = red, .mode = FogMode::Linear, .startDistance = 8.0f, .endDistance = 9.0f});
+        EXPECT_LE(ColorDistance(draw(quad_).GetPixel(16, 16), near), 1) << shader;
+    }
+    r().SetFog(Fog{});
+}
+
 TEST_F(GlRenderer, TheSkyFillsOnlyWhatTheOpaquePassLeftWithItsGradient) {
     MaterialHandle unlit = r().CreateMaterial(r().FindShader(kShaderUnlit));
     r().SetColor(unlit, color, Color(0, 0, 1, 1));

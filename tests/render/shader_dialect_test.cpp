@@ -56,6 +56,7 @@ std::vector<ShaderDesc> EveryShader() {
         ShaderDesc desc;
         std::string error;
         EXPECT_TRUE(eng::ParseShaderSource(text.str(), e.path().stem().string(), desc, &error)) << error;
+        for (const eng::ShaderVariantDesc& v : desc.variants) all.push_back(eng::ShaderVariant(desc, v));
         all.push_back(desc);
     }
     return all;

@@ -177,6 +177,8 @@ TEST(Batch2D, ShadowsSkipTheMiddleHiddenUnderAnOpaquePanel) {
     Rect panel{100, 100, 880, 1600};
     b.PushRect(panel, Color(1, 1, 1, 0.94f), style);
     ASSERT_EQ(b.quadCount(), 9u) << "four strips around the panel, its four corners, then the panel";
+    ASSERT_EQ(b.segments().size(), 1u);
+    EXPECT_TRUE(b.segments()[0].masked) << "its shader must cut the shadow away under the panel";
     Vector2 mid = panel.center();
     for (size_t q = 0; q < 8; ++q) {
         const UiVertex* v = &b.vertices()[q * 4];
@@ -188,6 +190,7 @@ TEST(Batch2D, ShadowsSkipTheMiddleHiddenUnderAnOpaquePanel) {
     b.Begin(Vector2(1080.0f, 1920.0f));
     b.PushRect(panel, Color(1, 1, 1, 0.5f), style);
     EXPECT_EQ(b.quadCount(), 2u);
+    EXPECT_FALSE(b.segments()[0].masked);
 }
 
 TEST(Batch2D, ClipsAxisAlignedQuadsExactlyAndDropsHiddenOnes) {

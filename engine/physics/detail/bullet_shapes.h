@@ -13,25 +13,32 @@
 namespace eng::detail {
 
 // A triangle mesh's own copy of its (scaled) vertices, the arrays Bullet reads them
-// through, and its internal-edge data.
+// through, its internal-edge data and the shape over them (declared last: it goes first).
+// Built once per distinct mesh and shared, read-only, by every object that uses it.
 struct MeshStore {
     std::vector<btScalar> vertices;
     std::vector<int> indices;
     std::unique_ptr<btTriangleIndexVertexArray> array;
     std::unique_ptr<btTriangleInfoMap> edges;
+    std::unique_ptr<btBvhTriangleMeshShape> shape;
 };
 
-// Everything one object's shape owns. `root` is the shape the object uses.
+// Everything one object's shape holds. `root` is the shape the object uses; a mesh's is
+// shared with other objects of the same mesh.
 struct ShapeStore {
-    std::unique_ptr<MeshStore> mesh;
-    std::vector<std::unique_ptr<btCollisionShape>> children;
-    std::unique_ptr<btCollisionShape> root;
+    std::shared_ptr<const MeshStore> mesh;
+    std::vector<std::shared_ptr<btCollisionShape>> children;
+    std::shared_ptr<btCollisionShape> root;
     bool compound = false;
 };
 
 // Builds the object's shape at `scale` times world units: one shape when it is single and
 // centred (or a mesh, whose placement is baked into its vertices), else a compound.
 void BuildShape(ShapeStore& out, const ObjectDesc& desc, float scale);
+
+// How many distinct triangle meshes stay built after their last object goes, so the next
+// level's bottle finds its wall ready.
+inline constexpr size_t kKeptMeshShapes = 4;
 
 inline btVector3 Bt(Vector3 v, float s = 1.0f) { return btVector3(v.x * s, v.y * s, v.z * s); }
 inline btQuaternion Bt(Quaternion q) { return btQuaternion(q.x, q.y, q.z, q.w); }

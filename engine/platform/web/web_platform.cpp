@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "engine/core/between_frames.h"
 
@@ -20,6 +21,11 @@ void InstallDataSync() {
 
 void NotifyExit(int status) {
     EM_ASM({ if (Module.glacimelExited) Module.glacimelExited($0); }, status);
+}
+
+void ReportUncaught(const char* what) {
+    EM_ASM({ if (Module.glacimelUncaught) Module.glacimelUncaught(UTF8ToString($0)); }, what);
+    std::abort();
 }
 
 namespace {

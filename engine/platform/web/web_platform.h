@@ -6,6 +6,8 @@
 //                                  after writes (and by the page when it is hidden or left)
 //   NotifyExit                     tells the page the game ended, with its exit status
 //   CreateVibrationHapticsDevice   haptics through the Vibration API, silent where it is missing
+//   ReportUncaught                 an exception that left a frame: the page reports it with
+//                                  the stack where it was thrown, then the game aborts
 //
 // The page's script (web/pre.js) mounts the data directory, notices writes and runs the sync;
 // main thread only, like everything in the web build.
@@ -17,9 +19,9 @@
 
 namespace eng::web {
 
-
 void InstallDataSync();
 void NotifyExit(int status);
 std::unique_ptr<HapticsDevice> CreateVibrationHapticsDevice();
+[[noreturn]] void ReportUncaught(const char* what);
 
 } // namespace eng::web

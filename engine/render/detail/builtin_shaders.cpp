@@ -48,6 +48,21 @@ mat4 SkinMatrix() {
 #define a_normal (mat3(SkinMatrix()) * eng_Normal)
 )";
 
+// In both stages: a shader may work the fog out per vertex (it varies smoothly) and mix
+// it in per fragment.
+const char* kFogHelper = R"(
+// Distance fog (_FogParams: mode 0 off, 1 linear, 2 exponential, 3 exponential squared;
+// start, end, density): how much of the colour stays. Every mode's factor is computed and
+// one picked: a software rasteriser runs both sides of a branch anyway.
+float FogFactor(vec3 worldPos) {
+    float d = length(worldPos - _WorldSpaceCameraPos.xyz);
+    float linear = clamp((_FogParams.z - d) / max(_FogParams.z - _FogParams.y, 1e-4), 0.0, 1.0);
+    float e = _FogParams.w * d;
+    float m = _FogParams.x;
+    return m < 0.5 ? 1.0 : (m < 1.5 ? linear : (m < 2.5 ? exp(-e) : exp(-e * e)));
+}
+)";
+
 const char* kVertexHelpers = R"(
 vec3 ObjectToWorldPos(vec3 p) { return (_ObjectToWorld * vec4(p, 1.0)).xyz; }
 vec3 ObjectToWorldDir(vec3 d) { return mat3(_ObjectToWorld) * d; }
@@ -75,17 +90,7 @@ float ValueNoise(vec2 p) {
     return mix(mix(a, b, u.x), mix(c, d, u.x), u.y);
 }
 
-// Distance fog (_FogParams: mode 0 off, 1 linear, 2 exponential, 3 exponential squared;
-// start, end, density). Every mode's factor is computed and one picked: a software
-// rasteriser runs both sides of a branch anyway, and these are a few ALU operations.
-vec3 ApplyFog(vec3 color, vec3 worldPos) {
-    float d = length(worldPos - _WorldSpaceCameraPos.xyz);
-    float linear = clamp((_FogParams.z - d) / max(_FogParams.z - _FogParams.y, 1e-4), 0.0, 1.0);
-    float e = _FogParams.w * d;
-    float m = _FogParams.x;
-    float f = m < 0.5 ? 1.0 : (m < 1.5 ? linear : (m < 2.5 ? exp(-e) : exp(-e * e)));
-    return mix(_FogColor.rgb, color, f);
-}
+vec3 ApplyFog(vec3 color, vec3 worldPos) { return mix(_FogColor.rgb, color, FogFactor(worldPos)); }
 
 float Fresnel(vec3 n, vec3 v, float power) {
     return pow(1.0 - clamp(dot(n, v), 0.0, 1.0), power);
@@ -141,7 +146,8 @@ uniform vec4 _Color;
 uniform sampler2D _MainTex;
 void main() {
     vec4 col = _Color * texture(_MainTex, v_uv) * v_color;
-    fragColor = vec4(ApplyFog(col.rgb, v_worldPos), col.a);
+    if (_FogParams.x > 0.5) col.rgb = ApplyFog(col.rgb, v_worldPos);
+    fragColor = col;
 }
 )";
 
@@ -169,7 +175,7 @@ void main() {
         float specular = smoothstep(0.5, 0.55, pow(max(dot(n, h), 0.0), _Glossiness));
         col += _LightColor.rgb * specular * 0.35;
     }
-    // A uniform condition is a real branch even on llvmpipe: scenes without fog skip it.
+    // A uniform condition is a real branch even on llvmpipe: draws without fog skip it.
     if (_FogParams.x > 0.5) col = ApplyFog(col, v_worldPos);
     fragColor = vec4(col, albedo.a);
 }
@@ -260,7 +266,8 @@ void main() {
 // or derivatives: llvmpipe runs every side of a branch anyway, so one distance (canvas
 // pixels, < 0 inside) serves all modes (4 is a shadow masked by its panel), and _UiScale (target pixels per canvas pixel)
 // gives the antialiasing width. Runs of quads without a texture (shapes, shadows, plain
-// images) draw with the ENG_WHITE_MAINTEX program, which fetches nothing.
+// images) draw with the ENG_WHITE_MAINTEX program, which fetches nothing; runs without a
+// masked shadow with the ENG_UI_UNMASKED one, which skips the panel's second distance.
 const char* kUiFragment = R"(
 in vec2 v_uv;
 in vec4 v_color;
@@ -280,7 +287,6 @@ void main() {
     float mode = v_extra.x;
     float isImage = 1.0 - step(0.5, mode);
     float isShadow = step(2.5, mode);
-    float isMasked = step(3.5, mode);
     float outline = v_shape.w;
     float shapeDistance = RoundRectDistance(v_local, v_shape.xy, v_shape.z);
 #ifdef ENG_WHITE_MAINTEX
@@ -298,9 +304,12 @@ void main() {
     float aa = 1.0 / max(_UiScale, 1e-3);
     float width = mix(aa, max(aa, 2.0 * v_extra.y), isShadow);
     float cover = clamp(0.5 - d / width, 0.0, 1.0);
+#ifndef ENG_UI_UNMASKED
     // A masked shadow vanishes under its panel (extra.zw: shadow centre − panel centre).
+    float isMasked = step(3.5, mode);
     float underPanel = RoundRectDistance(v_local + v_extra.zw, v_shape.xy, v_shape.z);
     cover *= mix(1.0, clamp(0.5 + underPanel / aa, 0.0, 1.0), isMasked);
+#endif
     float inner = clamp(0.5 - (d + outline) / aa, 0.0, 1.0);
     vec4 fill = v_color * mix(vec4(1.0), tex, isImage);
     // Without an outline the edge is the fill itself: the vertex outline colour is then the
@@ -346,6 +355,7 @@ const char* VersionPrelude(GlslDialect dialect) {
 std::string ComposeVertexSource(const ShaderDesc& desc, GlslDialect dialect) {
     std::string s = VersionPrelude(dialect);
     s += kUniforms;
+    s += kFogHelper;
     if (desc.input == VertexInput::Mesh) s += kVertexMesh;
     s += kVertexHelpers;
     if (desc.input == VertexInput::None && desc.vertexSource.empty()) {
@@ -360,6 +370,7 @@ std::string ComposeVertexSource(const ShaderDesc& desc, GlslDialect dialect) {
 std::string ComposeFragmentSource(const ShaderDesc& desc, GlslDialect dialect) {
     std::string s = VersionPrelude(dialect);
     s += kUniforms;
+    s += kFogHelper;
     s += kFragmentHelpers;
     s += "#line 1\n";
     s += desc.fragmentSource;

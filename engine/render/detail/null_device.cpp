@@ -2,6 +2,7 @@
 // and remembers each target's last clear colour so read-backs answer a plain placeholder.
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <string>
 #include <unordered_map>
 
@@ -130,8 +131,10 @@ public:
         if (it != clearColors_.end()) c = it->second;
         uint32_t packed = PackColor(c);
         size_t n = static_cast<size_t>(std::max(0, r.width)) * static_cast<size_t>(std::max(0, r.height));
-        for (size_t i = 0; i < n; ++i)
-            for (int k = 0; k < 4; ++k) out[i * 4 + static_cast<size_t>(k)] = static_cast<uint8_t>((packed >> (8 * k)) & 0xffu);
+        uint8_t pixel[4];
+        for (int k = 0; k < 4; ++k) pixel[k] = static_cast<uint8_t>((packed >> (8 * k)) & 0xffu);
+        // Whole pixels at a time: a level's picture is half a million of them.
+        for (size_t i = 0; i < n; ++i) std::memcpy(out + i * 4, pixel, 4);
     }
     void Finish() override {}
 

@@ -200,6 +200,7 @@ struct RendererState {
     std::unordered_map<std::string, TextureHandle> builtinTextures;
     TextureHandle whiteTexture, blackTexture; // the fallbacks of UseTexture
     ShaderHandle uiShader, blitShader, errorShader;
+    ShaderHandle uiUnmaskedShader; // the UI program for runs without a masked shadow
     MeshHandle primeMesh;
     PropertySet globals;
     Lighting lighting;
@@ -225,6 +226,7 @@ struct RendererState {
     uint32_t boundColorDevice = 0;    // device id of the bound target's colour texture
     RenderTextureHandle depthCopy;    // camera depth textures are copied here
     bool warnedFeedback = false;
+    bool fogSkipped = false;          // the draw being bound lies wholly before linear fog starts
     uint32_t lastProgram = 0;         // for FrameStats::programBinds
 
     // Helpers shared by the renderer's source files.
@@ -236,6 +238,8 @@ struct RendererState {
     void EndTarget();
     uint32_t UseTexture(TextureHandle h, const ShaderRec& s, int propertyId);
     const PropertyValue* Lookup(int id, const PropertySet* block, const MaterialRec* mat, const ShaderRec& s) const;
+    // Whether bounds under this world matrix lie wholly nearer the camera than linear fog's start.
+    bool NearerThanFog(const Matrix4& world, const Bounds& local) const;
     // bones: the pose of a skinned draw (empty: not skinned).
     void ApplyBindings(const ShaderRec& s, const MaterialRec* mat, const PropertySet* block, const Matrix4& world,
                        const Bounds& bounds, std::span<const Matrix4> bones = {});

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "engine/particles/trail_renderer.h"
 #include "game/bottle/bottle_item.h"
 #include "game/data/data.h"
 #include "game/flow.h"
 #include "game/game_manager.h"
 #include "game/stages/candy/bottle_colliders.h"
+#include "game/stages/candy/candy_settle.h"
 #include "game/stages/candy/candy_ui_item.h"
 #include "game/stages/candy/height_check.h"
 #include "game/stages/common/choice_list.h"
@@ -348,13 +348,13 @@ void CandySelect::Hide() {
         else
             o->transform()->SetParent(nullptr, true);
     }
-    // The counted candies stay still in the bottle: no body, no collider, no trail.
+    // The counted candies stay still in the bottle: no body, no collider, no trail. The
+    // last ones counted at the mouth are still falling: they land first.
     for (const Ref<GameObject>& o : _objects) {
-        Rigidbody* rb = o->GetComponent<Rigidbody>();
-        if (!rb) rb = o->GetComponentInParent<Rigidbody>();
-        if (rb) Object::Destroy(rb);
-        if (auto* c = o->GetComponent<Collider>()) Object::Destroy(c);
-        if (auto* trail = o->GetComponentInChildren<TrailRenderer>()) Object::Destroy(trail);
+        if (CandySettle::Moving(o.get()))
+            o->AddComponent<CandySettle>();
+        else
+            CandySettle::Still(o.get());
     }
     if (_candyPosition) _candyPosition->gameObject()->SetActive(false);
     _panel.ShowScreen(false);

@@ -2,6 +2,7 @@
 
 #include "game/ui/notice_popup.h"
 #include "services/ads/zelto_manager.h"
+#include "services/audio/audio_manager.h"
 #include "template/save/save_data.h"
 
 namespace Tessary::HyperCasual::Glacimel {
@@ -9,8 +10,12 @@ namespace Tessary::HyperCasual::Glacimel {
 void ChoiceItem::Awake() {
     if (_button) {
         eng::Ref<ChoiceItem> self(this);
+        // Every card answers a tap with the button's pop, whatever it then does: a window
+        // has no haptics, and a silent tap reads as a missed one.
         _button->onClick.Add([self] {
-            if (self) self->Click();
+            if (!self) return;
+            AudioEffects::PlayButtonPress();
+            self->Click();
         });
     }
 }

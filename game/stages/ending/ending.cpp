@@ -182,7 +182,7 @@ void Ending::Allow() {
     if (eng::Input::GetMouseButton(0)) {
         _lastPos = Gameplay::Helpers::GetInput();
         _isSwiping = true;
-        if (_squeeze) _squeeze->NoTutorial();
+        _hintUntilPull = true;
     }
 }
 
@@ -239,6 +239,7 @@ void Ending::Drag(float dt) {
     if (eng::Input::GetMouseButtonDown(0)) {
         _lastPos = Gameplay::Helpers::GetInput();
         _isSwiping = true;
+        _hintUntilPull = false;
         if (_squeeze) _squeeze->NoTutorial();
     }
     if (eng::Input::GetMouseButtonUp(0)) _isSwiping = false;
@@ -254,6 +255,10 @@ void Ending::Drag(float dt) {
     _root->SetPosition(EndingDragStep(_root->position(), v, dt, _yLimit, _zLimit));
 
     const float distance = EndingPull(_root->position(), _startPos);
+    if (_hintUntilPull && distance > 0.0f) {
+        _hintUntilPull = false;
+        if (_squeeze) _squeeze->NoTutorial();
+    }
     const float fill = _pullDistance > 0.0f ? distance / _pullDistance : 1.0f;
     SetEmission(distance > _pull + 1e-4f ? _candyRate : 0.0f);
     _pull = distance;

@@ -115,6 +115,9 @@ private:
     float _lastT = 0.0f;
     bool _allowedToSwipe = false;
     bool _isSwiping = false;
+    // A finger already down when the pull opened (held on from the freezer): the hint
+    // stays until that finger pulls, for one that lifts without moving still needs it.
+    bool _hintUntilPull = false;
     eng::Vector2 _lastPos{0.0f};
     eng::Vector3 _startPos{0.0f};
     float _handT = -1.0f;

@@ -29,6 +29,9 @@ namespace {
 
 const int Key_Action = eng::AnimatorHash("Action");
 
+// Seconds a carried finger squeezes before the hold hint goes.
+constexpr float kCarriedHintSeconds = 0.1f;
+
 void SetActive(const eng::Ref<eng::GameObject>& go, bool active) {
     if (go) go->SetActive(active);
 }
@@ -179,19 +182,20 @@ void Squeeze::GetReady() {
     ShowFill(true);
 }
 
-void Squeeze::_Press() {
+void Squeeze::_Press(bool carried) {
     _isSwiping = true;
     if (_t < 0.01f) {
         if (_progressBar) _progressBar->UpdateVal(0.0f);
         Haptics::SoftImpact();
-        NoTutorial();
+        _hintUntilSqueezed = carried;
+        if (!carried) NoTutorial();
     }
 }
 
 void Squeeze::_Release() {
     _onHold = false;
     // A finger already down when the squeeze opens squeezes at once, without lifting first.
-    if (eng::Input::GetMouseButton(0)) _Press();
+    if (eng::Input::GetMouseButton(0)) _Press(true);
     if (IsBonus())
         if (eng::Transform* root = BottleLink::Root(_bottle)) {
             _rotator = root->gameObject()->AddComponent<tempRotate>();
@@ -235,6 +239,10 @@ void Squeeze::Update() {
         _isSwiping = false;
     } else if (_isSwiping && eng::Input::GetMouseButton(0)) {
         _t += dt;
+        if (_hintUntilSqueezed && _t >= kCarriedHintSeconds) {
+            _hintUntilSqueezed = false;
+            NoTutorial();
+        }
         _ProgressUpdate();
         if (_done) return;
     }

@@ -99,7 +99,8 @@ private:
     void _RemoveTop();
     void _StartAnimation();
     void _Release();
-    void _Press();
+    // `carried`: the finger was already down when the squeeze opened.
+    void _Press(bool carried = false);
     void _ProgressUpdate();
     void _RopeAnimation(float progress);
     void _AddCandyCopy();
@@ -125,6 +126,9 @@ private:
     bool _onHold = true;
     bool _done = false;
     bool _isSwiping = false;
+    // The hold hint stays over a carried finger until it has squeezed a moment: lifted at
+    // once, the player still needs to be told to hold.
+    bool _hintUntilSqueezed = false;
     bool _hasEnding = false;
     bool _nextLevelRan = false;
     float _t = -1.0f;
