@@ -11,6 +11,8 @@
 // Premultiplied: the backdrop correction below needs no division per pixel.
 @blend premultiplied
 @cull back
+// The rasteriser drops what the fragment stage would discard, before shading it.
+@clip 2
 @property _MainTex texture white
 @property _LiquidLevel float 0
 @property _HighlightSmoothness float 0.6
@@ -79,6 +81,15 @@ void main() {
     vec3 v = normalize(_WorldSpaceCameraPos.xyz - wp);
     v_dots = vec4(dot(n, _LightDir.xyz), dot(n, v), dot(n, normalize(_LightDir.xyz + v)), v.y);
     v_fog = FogFactor(wp);
+#ifndef GL_ES
+    // Both are linear over a triangle, as the fragment tests below use them, so clipping
+    // removes only fragments those tests would discard: the wall above the surface unless
+    // the view looks down through it (the top may show there), and what the squeeze
+    // pushed below the floor.
+    float height = max(bmax.y - bmin.y, 1e-4);
+    gl_ClipDistance[0] = max(v_surface - v_hs, (v_objCamera.y - a_position.y) / height);
+    gl_ClipDistance[1] = v_hs;
+#endif
     // An empty bottle draws nothing: every vertex behind the far plane.
     gl_Position = _LiquidLevel > 0.0 ? WorldToClip(wp) : vec4(0.0, 0.0, 2.0, 1.0);
 }

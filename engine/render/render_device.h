@@ -40,6 +40,7 @@ struct PipelineState {
     CompareFunc zTest = CompareFunc::LessEqual;
     CullMode cull = CullMode::Back;
     bool colorWrite = true;
+    int clipDistances = 0;
     bool operator==(const PipelineState&) const = default;
 };
 

@@ -105,6 +105,9 @@ inline constexpr int kQueueAlphaTest = 2450;
 inline constexpr int kQueueTransparent = 3000;
 inline constexpr int kQueueOverlay = 4000;
 
+// Clip distances a shader may write (GL guarantees at least 8).
+constexpr int kMaxClipDistances = 4;
+
 struct RenderState {
     BlendMode blend = BlendMode::Opaque;
     BlendOp blendOp = BlendOp::Add;
@@ -115,6 +118,9 @@ struct RenderState {
     CompareFunc zTest = CompareFunc::LessEqual;
     CullMode cull = CullMode::Back;
     bool colorWrite = true;
+    // How many gl_ClipDistance values the vertex stage writes (clipped by the rasteriser
+    // before any fragment is shaded). Zero on platforms without clip distances.
+    int clipDistances = 0;
     bool operator==(const RenderState&) const = default;
 };
 

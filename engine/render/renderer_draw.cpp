@@ -30,6 +30,7 @@ PipelineState PipelineFrom(const RenderState& s) {
     p.zTest = s.zTest;
     p.cull = s.cull;
     p.colorWrite = s.colorWrite;
+    p.clipDistances = s.clipDistances;
     return p;
 }
 

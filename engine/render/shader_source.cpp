@@ -112,6 +112,11 @@ bool ParseShaderSource(std::string_view text, std::string name, ShaderDesc& out,
         } else if ((d == "@zwrite" || d == "@colorwrite") && need(2)) {
             if (w[1] != "on" && w[1] != "off") return Fail(error, lineNo, d + " takes on or off");
             (d == "@zwrite" ? out.state.zWrite : out.state.colorWrite) = w[1] == "on";
+        } else if (d == "@clip" && need(2)) {
+            const std::string& c = w[1];
+            if (c.size() != 1 || c[0] < '0' || c[0] > '0' + kMaxClipDistances)
+                return Fail(error, lineNo, "@clip takes a count from 0 to " + std::to_string(kMaxClipDistances));
+            out.state.clipDistances = c[0] - '0';
         } else if (d == "@ztest" && need(2)) {
             const std::string& z = w[1];
             if (z == "lequal") out.state.zTest = CompareFunc::LessEqual;

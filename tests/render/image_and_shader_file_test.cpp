@@ -147,6 +147,7 @@ TEST(ShaderFile, ParsesDirectivesAndSections) {
 @zwrite off
 @ztest always
 @cull off
+@clip 2
 @property _Level float 0.25
 @property _Tint color #FF0000
 @property _Dir vector 1 2 3 4
@@ -166,6 +167,7 @@ void main() { fragColor = vec4(1.0); }
     EXPECT_FALSE(d.state.zWrite);
     EXPECT_EQ(d.state.zTest, CompareFunc::Always);
     EXPECT_EQ(d.state.cull, CullMode::Off);
+    EXPECT_EQ(d.state.clipDistances, 2);
     ASSERT_EQ(d.properties.size(), 4u);
     EXPECT_EQ(d.properties[0].value.vector.x, 0.25f);
     EXPECT_EQ(d.properties[1].value.vector, Vector4(1, 0, 0, 1));
@@ -182,6 +184,8 @@ TEST(ShaderFile, RejectsMalformedFiles) {
         {"@queue sideways\n" + body, "unknown queue"},
         {"@blend glitter\n" + body, "unknown blend"},
         {"@zwrite maybe\n" + body, "on or off"},
+        {"@clip 9\n" + body, "@clip takes a count"},
+        {"@clip -1\n" + body, "@clip takes a count"},
         {"@property _X float\n" + body, "needs a number"},
         {"@property _X float abc\n" + body, "needs a number"},
         {"@property _X vector 1 2\n" + body, "four numbers"},

@@ -699,6 +699,15 @@ public:
             GLboolean w = s.colorWrite ? GL_TRUE : GL_FALSE;
             gl.ColorMask(w, w, w, w);
         }
+#if !defined(__EMSCRIPTEN__) // WebGL 2 has no clip distances: its shaders write none
+        // Enabled only for shaders that write them: an unwritten distance is undefined.
+        if (!pipelineKnown_ || s.clipDistances != pipeline_.clipDistances) {
+            for (int i = 0; i < kMaxClipDistances; ++i) {
+                if (i < s.clipDistances) gl.Enable(GL_CLIP_DISTANCE0 + i);
+                else gl.Disable(GL_CLIP_DISTANCE0 + i);
+            }
+        }
+#endif
         pipeline_ = s;
         pipelineKnown_ = true;
     }
