@@ -248,6 +248,8 @@ int GameRun::Start() {
         eng::Engine::SetInputSource(recorder_.get());
     }
 
+    // GLACIMEL_FRAME_LOG (with --stats): every frame's figures to that file, for finding spikes.
+    if (options.stats && std::getenv("GLACIMEL_FRAME_LOG")) stats_.KeepFrameLog(1 << 20);
     session_->Start();
     // A real-time headless run paces itself at 60 frames a second instead of spinning;
     // windows pace with vsync.
@@ -263,7 +265,10 @@ bool GameRun::Frame() {
     const bool running = eng::Engine::Step();
     eng::Audio::Update(eng::Time::unscaledDeltaTime());
     const auto& frameStats = backend_.renderer->stats();
-    if (options.stats) stats_.NoteDraws(frameStats.drawCalls, frameStats.triangles);
+    if (options.stats) {
+        stats_.NoteDraws(frameStats.drawCalls, frameStats.triangles);
+        stats_.NoteUploads(frameStats.uploads(), frameStats.programBinds);
+    }
     if (!running && !options.screenshot.empty() && !SaveScreenshot(*backend_.renderer, options.screenshot)) status_ = 1;
     if (!pendingShot_.empty()) {
         if (!SaveScreenshot(*backend_.renderer, pendingShot_)) status_ = 1;
@@ -301,6 +306,8 @@ bool GameRun::Frame() {
 int GameRun::Finish() {
     if (autoplay_ && autoplay_->exitStatus() != 0) status_ = autoplay_->exitStatus();
     if (options_.stats) std::fprintf(stderr, "%s\n", stats_.ToJson().c_str());
+    if (const char* path = std::getenv("GLACIMEL_FRAME_LOG"); options_.stats && path && !stats_.WriteFrameLog(path))
+        std::fprintf(stderr, "glacimel: cannot write the frame log %s\n", path);
     // The world goes before the devices, so components release their GPU and audio handles.
     eng::Engine::Shutdown();
     return status_;
