@@ -90,6 +90,7 @@ struct ShaderRec {
     bool compiled = false;
     bool failed = false;
     bool primed = false;
+    bool warmLater = false;           // skipped by WarmUpShaders unless asked for all
     std::string error;
     std::vector<UniformBinding> bindings;
     bool needsInverse = false;        // WorldToObject or NormalMatrix in use
@@ -202,6 +203,7 @@ struct RendererState {
     ShaderHandle uiShader, blitShader, errorShader;
     ShaderHandle uiUnmaskedShader; // the UI program for runs without a masked shadow
     MeshHandle primeMesh;
+    bool newShadersWarmLater = false; // set while LoadShaderDirectory(..., true) runs
     PropertySet globals;
     Lighting lighting;
     Fog fog;
