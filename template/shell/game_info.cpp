@@ -300,6 +300,8 @@ void GameInfo::GoToGameOver(bool win, int extraCandies, int reward) {
     if (win) Haptics::Success();
     else Haptics::Failure();
     GameOver(win);
+    // The header shows above the result: its count must include the level just won.
+    if (_header) _header->Refresh();
     _pauseTime = 0.1f;
 }
 

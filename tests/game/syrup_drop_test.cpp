@@ -37,6 +37,28 @@ TEST_F(SyrupStageTest, ShowListsEverySyrupWithTheLockedOnesLastAndChoosesOne) {
     EXPECT_FLOAT_EQ(Bottle()->GetLiquidLevel(), 0.0f);
 }
 
+TEST_F(SyrupStageTest, TappingACardHalfUnderTheEdgeScrollsItIntoView) {
+    Own("syrup.lemon");
+    ToSyrup();
+    eng::Engine::RunFrames(60); // the strip measures and settles on the first card
+    auto* view = eng::ui::RectTransform::Of(syrup->_scrollRectSnap->transform()->Find("Viewport"));
+    ASSERT_NE(view, nullptr);
+    const eng::Rect shown = view->worldRect();
+    Glacimel::SyrupUIItem* cut = nullptr;
+    for (auto* e : syrup->Entries()) {
+        const eng::Rect r = eng::ui::RectTransform::Of(e->transform())->worldRect();
+        if (r.x < shown.xMax() && r.xMax() > shown.xMax()) cut = e;
+    }
+    ASSERT_NE(cut, nullptr) << "the strip shows a card cut by its right edge";
+    const eng::Rect before = eng::ui::RectTransform::Of(cut->transform())->worldRect();
+    input.Tap({(before.x + shown.xMax()) * 0.5f, before.center().y}); // on its visible part
+    eng::Engine::RunFrames(90);
+    EXPECT_EQ(syrup->SelectedId(), cut->Id());
+    const eng::Rect after = eng::ui::RectTransform::Of(cut->transform())->worldRect();
+    EXPECT_GE(after.x, shown.x - 1.0f);
+    EXPECT_LE(after.xMax(), shown.xMax() + 1.0f) << "the chosen card is whole on screen";
+}
+
 TEST_F(SyrupStageTest, HoldingTiltsPoursThroughTheMouthAndRaisesTheBands) {
     ToSyrup();
     syrup->Select("syrup.strawberry");

@@ -1,6 +1,7 @@
 #include "game/stages/common/choice_item.h"
 
 #include "game/ui/notice_popup.h"
+#include "gameplay/scroll_rect_snap.h"
 #include "services/ads/zelto_manager.h"
 #include "services/audio/audio_manager.h"
 #include "template/save/save_data.h"
@@ -15,9 +16,23 @@ void ChoiceItem::Awake() {
         _button->onClick.Add([self] {
             if (!self) return;
             AudioEffects::PlayButtonPress();
+            self->BringIntoView();
             self->Click();
         });
     }
+}
+
+void ChoiceItem::BringIntoView() {
+    ScrollRectSnap* snap = gameObject()->GetComponentInParent<ScrollRectSnap>();
+    eng::Transform* parent = transform()->parent();
+    if (!snap || !snap->_didRun || !parent) return;
+    // The snap counts the active entries only, so the index skips the hidden template.
+    int index = 0;
+    for (eng::Transform* child : parent->children()) {
+        if (child == transform()) break;
+        if (child->gameObject()->activeInHierarchy()) ++index;
+    }
+    snap->MoveTo(index);
 }
 
 void ChoiceItem::SetupCommon(const std::string& id) {
