@@ -711,6 +711,52 @@ TEST_F(GlRenderer, LinearFogStillReachesTheFarPartsOfANearItem) {
     r().SetFog(Fog{});
 }
 
+// A tall multisampled capture is drawn in strips; the picture must match one drawn whole,
+// seams included: shaded geometry and the sky crossing them, perspective and ortho.
+TEST_F(GlRenderer, AStripCaptureMatchesAWholeMultisampledPicture) {
+    MaterialHandle toon = r().CreateMaterial(r().FindShader(kShaderToon));
+    r().SetColor(toon, color, Color(0.9f, 0.4f, 0.2f, 1.0f));
+    MaterialHandle sky = r().CreateMaterial(r().FindShader(kShaderSky));
+    r().SetColor(sky, PropertyToID("_SkyTop"), Color(0.2f, 0.4f, 1.0f, 1.0f));
+    r().SetColor(sky, PropertyToID("_SkyHorizon"), Color(1.0f, 0.9f, 0.8f, 1.0f));
+    r().SetVector(sky, PropertyToID("_SkyRange"), Vector4(-0.5f, 0.5f, 0.0f, 0.0f));
+    r().SetSky(sky);
+    MeshHandle ball = r().CreateMesh(meshgen::Sphere(1.2f, 24, 12));
+    const Matrix4 tilted = glm::rotate(Matrix4(1.0f), 0.5f, Vector3(0.3f, 0.2f, 1.0f));
+    r().BeginFrame(16, 16, 0.0f);
+    r().Submit(DrawItem{.mesh = ball, .material = toon, .world = tilted});
+    r().Submit(DrawItem{.mesh = quad_, .material = toon, .world = glm::translate(tilted, Vector3(0.4f, -0.3f, 0.5f))});
+    r().EndFrame();
+    constexpr int kWidth = 200, kHeight = 1000, kSamples = 8; // two strips of 500 rows
+    for (bool ortho : {false, true}) {
+        Camera cam = FrontCamera();
+        cam.position.z = -12.0f; // the sphere's sides cross the seam at the middle row
+        cam.clearFlags = ClearFlags::Skybox;
+        cam.orthographic = ortho;
+        cam.orthographicSize = 6.0f;
+        RenderTextureHandle whole = r().CreateRenderTexture({.width = kWidth, .height = kHeight, .depth = true, .samples = kSamples});
+        Camera into = cam;
+        into.target = whole;
+        r().Render(into);
+        const Image expected = r().ReadPixels(whole);
+        r().DestroyRenderTexture(whole);
+        const Image got = r().CaptureImage(cam, kWidth, kHeight, kSamples);
+        MaybeDump(got, ortho ? "strips_ortho" : "strips");
+        ASSERT_EQ(got.width, kWidth);
+        ASSERT_EQ(got.height, kHeight);
+        int differing = 0, worst = 0;
+        for (size_t i = 0; i < got.pixels.size(); ++i) {
+            const int d = std::abs(int(got.pixels[i]) - int(expected.pixels[i]));
+            differing += d > 0;
+            worst = std::max(worst, d);
+        }
+        // A gap, a doubled row or a shifted strip shows as whole steps at the edges and
+        // bands; the narrowed projection only moves interpolation by a rounding step.
+        EXPECT_LE(worst, 1) << (ortho ? "ortho" : "perspective");
+        EXPECT_LE(differing, static_cast<int>(got.pixels.size() / 50)) << (ortho ? "ortho" : "perspective");
+    }
+}
+
 TEST_F(GlRenderer, TheSkyFillsOnlyWhatTheOpaquePassLeftWithItsGradient) {
     MaterialHandle unlit = r().CreateMaterial(r().FindShader(kShaderUnlit));
     r().SetColor(unlit, color, Color(0, 0, 1, 1));
