@@ -251,6 +251,8 @@ int GameRun::Start() {
         eng::Engine::SetInputSource(recorder_.get());
     }
 
+    // GLACIMEL_FRAME_LOG (with --stats): every frame's figures to that file, for finding spikes.
+    if (options.stats && std::getenv("GLACIMEL_FRAME_LOG")) stats_.KeepFrameLog(1 << 20);
     // The level scenes load behind a still picture (the screen cut, or the splash on a
     // first launch), so their loading frame is where the stage shaders can warm unseen.
     sceneLoadedHook_ = eng::SceneManager::sceneLoaded.Add([this](eng::Scene scene, eng::LoadSceneMode) {
@@ -271,7 +273,10 @@ bool GameRun::Frame() {
     const bool running = eng::Engine::Step();
     eng::Audio::Update(eng::Time::unscaledDeltaTime());
     const auto& frameStats = backend_.renderer->stats();
-    if (options.stats) stats_.NoteDraws(frameStats.drawCalls, frameStats.triangles);
+    if (options.stats) {
+        stats_.NoteDraws(frameStats.drawCalls, frameStats.triangles);
+        stats_.NoteUploads(frameStats.uploads(), frameStats.programBinds);
+    }
     if (!running && !options.screenshot.empty() && !SaveScreenshot(*backend_.renderer, options.screenshot)) status_ = 1;
     if (!pendingShot_.empty()) {
         if (!SaveScreenshot(*backend_.renderer, pendingShot_)) status_ = 1;
@@ -313,6 +318,8 @@ bool GameRun::Frame() {
 int GameRun::Finish() {
     if (autoplay_ && autoplay_->exitStatus() != 0) status_ = autoplay_->exitStatus();
     if (options_.stats) std::fprintf(stderr, "%s\n", stats_.ToJson().c_str());
+    if (const char* path = std::getenv("GLACIMEL_FRAME_LOG"); options_.stats && path && !stats_.WriteFrameLog(path))
+        std::fprintf(stderr, "glacimel: cannot write the frame log %s\n", path);
     if (sceneLoadedHook_ >= 0) eng::SceneManager::sceneLoaded.Remove(sceneLoadedHook_);
     // The world goes before the devices, so components release their GPU and audio handles.
     eng::Engine::Shutdown();

@@ -215,7 +215,19 @@ int Renderer::WarmUpShaders(int maxCount, bool includeLater) {
         s->primed = true;
         ++done;
     }
-    int remaining = 0;
+    // A camera's depth texture is copied from the screen with a blit llvmpipe also builds
+    // code for at first use (~30 ms): one 1×1 copy here moves it behind the splash.
+    if (done < maxCount && !s_->depthCopyPrimed && !s_->headless) {
+        RenderTextureHandle rt = GetTemporary(1, 1, true, 1);
+        if (const detail::RenderTextureRec* r = s_->renderTextures.Get(rt)) {
+            s_->EndTarget();
+            s_->device->CopyDepth(0, r->target, 1, 1);
+        }
+        ReleaseTemporary(rt);
+        s_->depthCopyPrimed = true;
+        ++done;
+    }
+    int remaining = s_->depthCopyPrimed || s_->headless ? 0 : 1;
     s_->shaders.ForEach([&](ShaderHandle, ShaderRec& s) {
         if (due(s)) ++remaining;
     });

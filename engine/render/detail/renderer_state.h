@@ -227,6 +227,7 @@ struct RendererState {
     bool boundScreen = false;
     uint32_t boundColorDevice = 0;    // device id of the bound target's colour texture
     RenderTextureHandle depthCopy;    // camera depth textures are copied here
+    bool depthCopyPrimed = false;     // WarmUpShaders did one screen-depth copy
     bool warnedFeedback = false;
     bool fogSkipped = false;          // the draw being bound lies wholly before linear fog starts
     uint32_t lastProgram = 0;         // for FrameStats::programBinds
