@@ -59,6 +59,26 @@ TEST_F(SyrupStageTest, TappingACardHalfUnderTheEdgeScrollsItIntoView) {
     EXPECT_LE(after.xMax(), shown.xMax() + 1.0f) << "the chosen card is whole on screen";
 }
 
+TEST_F(SyrupStageTest, TheStripOpensOnTheSyrupChosenForThePlayer) {
+    ToSyrup();
+    auto* view = eng::ui::RectTransform::Of(syrup->_scrollRectSnap->transform()->Find("Viewport"));
+    ASSERT_NE(view, nullptr);
+    // The pick is random over all seven, locked ones too: several shows reach far cards.
+    for (int show = 0; show < 6; ++show) {
+        if (show > 0) syrup->Show(Bottle());
+        eng::Engine::RunFrames(60);
+        SCOPED_TRACE(syrup->SelectedId());
+        Glacimel::SyrupUIItem* chosen = nullptr;
+        for (auto* e : syrup->Entries())
+            if (e->Id() == syrup->SelectedId()) chosen = e;
+        ASSERT_NE(chosen, nullptr);
+        const eng::Rect shown = view->worldRect();
+        const eng::Rect r = eng::ui::RectTransform::Of(chosen->transform())->worldRect();
+        EXPECT_GE(r.x, shown.x - 1.0f);
+        EXPECT_LE(r.xMax(), shown.xMax() + 1.0f) << "what the bottle pours is on screen";
+    }
+}
+
 TEST_F(SyrupStageTest, HoldingTiltsPoursThroughTheMouthAndRaisesTheBands) {
     ToSyrup();
     syrup->Select("syrup.strawberry");

@@ -22,17 +22,21 @@ void ChoiceItem::Awake() {
     }
 }
 
-void ChoiceItem::BringIntoView() {
-    ScrollRectSnap* snap = gameObject()->GetComponentInParent<ScrollRectSnap>();
-    eng::Transform* parent = transform()->parent();
-    if (!snap || !snap->_didRun || !parent) return;
-    // The snap counts the active entries only, so the index skips the hidden template.
+int ChoiceItem::ListIndex() const {
     int index = 0;
+    eng::Transform* parent = transform()->parent();
+    if (!parent) return index;
+    // The snap counts the active entries only, so the index skips the hidden template.
     for (eng::Transform* child : parent->children()) {
         if (child == transform()) break;
-        if (child->gameObject()->activeInHierarchy()) ++index;
+        if (child->gameObject()->activeSelf()) ++index;
     }
-    snap->MoveTo(index);
+    return index;
+}
+
+void ChoiceItem::BringIntoView() {
+    ScrollRectSnap* snap = gameObject()->GetComponentInParent<ScrollRectSnap>();
+    if (snap && snap->_didRun) snap->MoveTo(ListIndex());
 }
 
 void ChoiceItem::SetupCommon(const std::string& id) {

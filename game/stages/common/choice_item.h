@@ -31,6 +31,8 @@ public:
     // Scrolls the list this entry sits in until the entry is in view (a tapped card
     // half under the edge would otherwise stay cut off once chosen).
     void BringIntoView();
+    // Place among the active entries of its list (the snap's entry index).
+    int ListIndex() const;
     // The entry's button action.
     virtual void Click() = 0;
 
