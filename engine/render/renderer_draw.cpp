@@ -438,7 +438,17 @@ void RendererState::RenderCamera(const Camera& cam, std::span<const DrawItem> dr
     // The sky after the opaque items: at the far plane with a depth test, it shades only
     // the pixels they left empty, where a backdrop drawn first would shade them all.
     if (skybox && materials.Get(sky)) DrawFullscreen(sky, {});
-    if (cam.depthTexture) {
+    // The copy waits for the rasteriser to finish everything drawn so far (the blit reads
+    // that depth), so it is made only when one of the camera's transparent draws samples it.
+    auto depthRead = [&] {
+        for (size_t k = firstTransparent; k < visible.size(); ++k) {
+            MaterialRec* m = materials.Get(drawItems[visible[k].item].material);
+            const ShaderRec* s = m ? ShaderFor(*m) : nullptr;
+            if (s && s->readsCameraDepth) return true;
+        }
+        return false;
+    };
+    if (cam.depthTexture && depthRead()) {
         int w = rt ? rt->desc.width : screenWidth;
         int h = rt ? rt->desc.height : screenHeight;
         RenderTextureRec* copy = renderTextures.Get(depthCopy);

@@ -125,6 +125,7 @@ bool RendererState::Compile(ShaderRec& s) {
     }
     s.bindings.clear();
     s.needsInverse = false;
+    s.readsCameraDepth = false;
     int unit = 0;
     for (DeviceUniform& u : uniforms) {
         detail::UniformBinding b;
@@ -141,6 +142,7 @@ bool RendererState::Compile(ShaderRec& s) {
             b.texelOf = PropertyToID(u.name.substr(0, u.name.size() - 11));
         }
         if (b.builtin == detail::Builtin::WorldToObject || b.builtin == detail::Builtin::NormalMatrix) s.needsInverse = true;
+        if (b.propertyId == ids.cameraDepthTexture) s.readsCameraDepth = true;
         if (u.type == UniformType::Sampler2D) {
             if (unit >= kMaxSamplerUnits) {
                 Debug::LogError("render: shader '" + s.desc.name + "' uses too many textures");
@@ -215,19 +217,7 @@ int Renderer::WarmUpShaders(int maxCount, bool includeLater) {
         s->primed = true;
         ++done;
     }
-    // A camera's depth texture is copied from the screen with a blit llvmpipe also builds
-    // code for at first use (~30 ms): one 1×1 copy here moves it behind the splash.
-    if (done < maxCount && !s_->depthCopyPrimed && !s_->headless) {
-        RenderTextureHandle rt = GetTemporary(1, 1, true, 1);
-        if (const detail::RenderTextureRec* r = s_->renderTextures.Get(rt)) {
-            s_->EndTarget();
-            s_->device->CopyDepth(0, r->target, 1, 1);
-        }
-        ReleaseTemporary(rt);
-        s_->depthCopyPrimed = true;
-        ++done;
-    }
-    int remaining = s_->depthCopyPrimed || s_->headless ? 0 : 1;
+    int remaining = 0;
     s_->shaders.ForEach([&](ShaderHandle, ShaderRec& s) {
         if (due(s)) ++remaining;
     });

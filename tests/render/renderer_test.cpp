@@ -585,25 +585,48 @@ TEST_F(GlRenderer, ATextureSetOnTheMaterialOrABlockIsSampledWhateverTheWhiteDefa
     EXPECT_LE(ColorDistance(ui.GetPixel(24, 8), Color(1, 0, 0)), 1);
 }
 
-TEST_F(GlRenderer, CameraDepthTextureHoldsTheOpaqueDepth) {
-    MaterialHandle mat = r().CreateMaterial(r().FindShader(kShaderUnlit));
+// The depth copy stalls the rasteriser mid-frame, so it is made only for a transparent draw
+// of the camera that samples it; the draw sees the opaque pass's depth.
+TEST_F(GlRenderer, CameraDepthTextureIsMadeForTheTransparentDrawsThatSampleIt) {
+    const char* readerSource = R"(
+@queue transparent
+@zwrite off
+@ztest always
+@vertex
+void main() { gl_Position = WorldToClip(ObjectToWorldPos(a_position)); }
+@fragment
+uniform sampler2D _CameraDepthTexture;
+void main() { fragColor = vec4(vec3(texelFetch(_CameraDepthTexture, ivec2(gl_FragCoord.xy), 0).r), 1.0); }
+)";
+    ShaderDesc desc;
+    std::string error;
+    ASSERT_TRUE(ParseShaderSource(readerSource, "depth reader", desc, &error)) << error;
+    MaterialHandle reader = r().CreateMaterial(r().CreateShader(desc));
+    MaterialHandle opaque = r().CreateMaterial(r().FindShader(kShaderUnlit));
+    MaterialHandle glassy = r().CreateMaterial(r().FindShader(kShaderUnlit));
+    r().SetRenderQueue(glassy, kQueueTransparent);
     RenderTextureHandle rt = r().CreateRenderTexture({.width = 16, .height = 16, .depth = true});
     Camera cam = FrontCamera(rt);
     cam.depthTexture = true;
     MeshHandle small = r().CreateMesh(Quad(1.0f));
-    r().BeginFrame(16, 16, 0.0f);
-    r().AddCamera(cam);
-    r().Submit(DrawItem{.mesh = small, .material = mat});
-    r().EndFrame();
-    TextureHandle depth = r().GetGlobalTexture(PropertyToID("_CameraDepthTexture"));
-    ASSERT_TRUE(r().IsValid(depth));
-    // Copy the depth into colour to look at it: the quad is nearer than the cleared far plane.
-    RenderTextureHandle view = r().CreateRenderTexture({.width = 16, .height = 16});
-    r().Blit(depth, view);
-    Image img = r().ReadPixels(view);
-    EXPECT_LT(img.GetPixel(8, 8).r, 0.999f);
+    MeshHandle full = r().CreateMesh(Quad(8.0f));
+    const int depthId = PropertyToID("_CameraDepthTexture");
+    auto frame = [&](MaterialHandle transparent) {
+        r().BeginFrame(16, 16, 0.0f);
+        r().AddCamera(cam);
+        r().Submit(DrawItem{.mesh = small, .material = opaque});
+        r().Submit(DrawItem{.mesh = full, .material = transparent,
+                            .world = glm::translate(Matrix4(1.0f), Vector3(0.0f, 0.0f, -1.0f))});
+        r().EndFrame();
+    };
+    frame(glassy);
+    EXPECT_FALSE(r().IsValid(r().GetGlobalTexture(depthId))) << "no draw samples it: no copy";
+    frame(reader);
+    EXPECT_TRUE(r().IsValid(r().GetGlobalTexture(depthId)));
+    Image img = r().ReadPixels(rt);
+    EXPECT_LT(img.GetPixel(8, 8).r, 0.999f) << "the opaque quad is nearer than the far plane";
     EXPECT_GT(img.GetPixel(8, 8).r, 0.5f);
-    EXPECT_EQ(img.GetPixel(0, 0).r, 1.0f);
+    EXPECT_EQ(img.GetPixel(0, 0).r, 1.0f) << "nothing opaque there: the cleared depth";
 }
 
 // ---- fog and sky ---------------------------------------------------------------------------------

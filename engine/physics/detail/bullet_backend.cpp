@@ -28,10 +28,13 @@ btScalar AverageRolling(const btCollisionObject* a, const btCollisionObject* b) 
 // over the seams of a bottle's wall instead of catching on them and bouncing out.
 bool AdjustInternalEdges(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int part0, int index0,
                          const btCollisionObjectWrapper* w1, int part1, int index1) {
-    if (w1->getCollisionShape()->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE)
+    if (w1->getCollisionShape()->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE) {
+        EnsureInternalEdges(w1->getCollisionObject()->getCollisionShape());
         btAdjustInternalEdgeContacts(cp, w1, w0, part1, index1);
-    else if (w0->getCollisionShape()->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE)
+    } else if (w0->getCollisionShape()->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE) {
+        EnsureInternalEdges(w0->getCollisionObject()->getCollisionShape());
         btAdjustInternalEdgeContacts(cp, w0, w1, part0, index0);
+    }
     return false;
 }
 
