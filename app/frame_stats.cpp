@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <sys/resource.h>
 #include <time.h>
 
@@ -58,18 +59,46 @@ void FrameStats::BeginFrame() {
     if (lastStart_ >= 0.0) {
         frameMs_.Add(now - lastStart_);
         if (scene_ >= 0) scenes_[static_cast<std::size_t>(scene_)].frameMs.Add(now - lastStart_);
+        if (logging_ && !log_.empty()) log_.back().wallMs = now - lastStart_;
     }
     lastStart_ = now;
     cpuStart_ = Now(CLOCK_THREAD_CPUTIME_ID);
 }
 
 void FrameStats::EndFrame() {
-    cpuMs_.Add(Now(CLOCK_THREAD_CPUTIME_ID) - cpuStart_);
+    const double cpu = Now(CLOCK_THREAD_CPUTIME_ID) - cpuStart_;
+    cpuMs_.Add(cpu);
     ++frames_;
+    if (logging_ && log_.size() < log_.capacity())
+        log_.push_back(FrameLine{0.0, cpu, lastDraws_, lastUploads_, lastBinds_, scene_});
+}
+
+void FrameStats::KeepFrameLog(std::size_t frames) {
+    logging_ = true;
+    log_.reserve(frames);
+}
+
+void FrameStats::NoteUploads(int uploads, int programBinds) {
+    lastUploads_ = uploads;
+    lastBinds_ = programBinds;
+}
+
+bool FrameStats::WriteFrameLog(const std::string& path) const {
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    if (!f) return false;
+    std::fprintf(f, "frame\twall_ms\tcpu_ms\tdraws\tuploads\tbinds\tscene\n");
+    for (std::size_t i = 0; i < log_.size(); ++i) {
+        const FrameLine& l = log_[i];
+        const char* scene = l.scene >= 0 ? scenes_[static_cast<std::size_t>(l.scene)].name.c_str() : "";
+        std::fprintf(f, "%zu\t%.3f\t%.3f\t%lld\t%d\t%d\t%s\n", i, l.wallMs, l.cpuMs, l.draws, l.uploads,
+                     l.programBinds, scene);
+    }
+    return std::fclose(f) == 0;
 }
 
 void FrameStats::NoteDraws(long long drawCalls, long long triangles) {
     drawCallsMax_ = std::max(drawCallsMax_, drawCalls);
+    lastDraws_ = drawCalls;
     trianglesMax_ = std::max(trianglesMax_, triangles);
 }
 

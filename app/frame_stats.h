@@ -42,8 +42,27 @@ public:
     //  "scenes": {"menu": {"frames": N, "p50": ..., "p99": ...}, ...}} (scenes in order of
     // first sight, "(none)" for frames with no name; the key only once a scene was set)
     std::string ToJson() const;
+    // Keeps one line per frame (wall and CPU time, draws, uploads, program binds, scene) for
+    // WriteFrameLog; room for `frames` is reserved up front so the loop stays allocation-free.
+    void KeepFrameLog(std::size_t frames);
+    void NoteUploads(int uploads, int programBinds);
+    // Tab-separated, one frame a line with a header; false if the file cannot be written.
+    bool WriteFrameLog(const std::string& path) const;
 
 private:
+    struct FrameLine {
+        double wallMs = 0.0; // from this frame's start to the next one's
+        double cpuMs = 0.0;
+        long long draws = 0;
+        int uploads = 0;
+        int programBinds = 0;
+        int scene = -1;
+    };
+    std::vector<FrameLine> log_;
+    bool logging_ = false;
+    long long lastDraws_ = 0;
+    int lastUploads_ = 0;
+    int lastBinds_ = 0;
     struct Scene {
         std::string name;
         DurationHistogram frameMs;

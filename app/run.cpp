@@ -102,9 +102,10 @@ void CompleteBackend(const Options& options, const std::string& dataDir, Backend
     }
     // The sounds synthesise on a worker while the shell builds; the first one played waits.
     Tessary::HyperCasual::AudioClips::BuildInBackground();
-    // The game's own shaders ship as files (compiled at first use or behind the splash);
-    // the engine's are built in.
-    b.renderer->LoadShaderDirectory(eng::Application::assetsPath() + "/shaders");
+    // The game's own shaders ship as files; only the stages draw them, so they warm up
+    // behind the cover of a level's loading rather than behind the splash (see Frame).
+    // The engine's are built in.
+    b.renderer->LoadShaderDirectory(eng::Application::assetsPath() + "/shaders", true);
     eng::RenderSystem::SetScreenSize(eng::Screen::width(), eng::Screen::height());
     eng::RenderSystem::Install(b.renderer.get());
     if (options.mode == RunMode::Headless) eng::RenderSystem::SetDrawing(false);
@@ -155,6 +156,8 @@ private:
     FrameStats stats_;
     std::string pendingShot_; // the picture due from the next frame drawn (--shots)
     long long frame_ = 0;
+    int sceneLoadedHook_ = -1;
+    bool levelLoaded_ = false; // a scene past the menu's came in: every shader is due
     bool quitAsked_ = false;
     int status_ = 0;
     bool paced_ = false;
@@ -248,6 +251,13 @@ int GameRun::Start() {
         eng::Engine::SetInputSource(recorder_.get());
     }
 
+    // GLACIMEL_FRAME_LOG (with --stats): every frame's figures to that file, for finding spikes.
+    if (options.stats && std::getenv("GLACIMEL_FRAME_LOG")) stats_.KeepFrameLog(1 << 20);
+    // The level scenes load behind a still picture (the screen cut, or the splash on a
+    // first launch), so their loading frame is where the stage shaders can warm unseen.
+    sceneLoadedHook_ = eng::SceneManager::sceneLoaded.Add([this](eng::Scene scene, eng::LoadSceneMode) {
+        if (scene.buildIndex() >= 2) levelLoaded_ = true;
+    });
     session_->Start();
     // A real-time headless run paces itself at 60 frames a second instead of spinning;
     // windows pace with vsync.
@@ -263,7 +273,10 @@ bool GameRun::Frame() {
     const bool running = eng::Engine::Step();
     eng::Audio::Update(eng::Time::unscaledDeltaTime());
     const auto& frameStats = backend_.renderer->stats();
-    if (options.stats) stats_.NoteDraws(frameStats.drawCalls, frameStats.triangles);
+    if (options.stats) {
+        stats_.NoteDraws(frameStats.drawCalls, frameStats.triangles);
+        stats_.NoteUploads(frameStats.uploads(), frameStats.programBinds);
+    }
     if (!running && !options.screenshot.empty() && !SaveScreenshot(*backend_.renderer, options.screenshot)) status_ = 1;
     if (!pendingShot_.empty()) {
         if (!SaveScreenshot(*backend_.renderer, pendingShot_)) status_ = 1;
@@ -273,12 +286,16 @@ bool GameRun::Frame() {
     // What single-threaded builds do between frames instead of on workers.
     eng::BetweenFrames::Run();
     if (options.stats) stats_.EndFrame();
-    // The splash needs one shader; the rest compile behind it, as many a frame as fit in
+    // The splash needs one shader; the menu's compile behind it, as many a frame as fit in
     // the budget, so the first picture is not held up and the menu finds them ready.
     if (frame_ > 0 && Tessary::Content::SplashScreen::Showing()) {
         const auto until = std::chrono::steady_clock::now() + kShaderWarmUpBudget;
         while (backend_.renderer->WarmUpShaders(1) > 0 && std::chrono::steady_clock::now() < until) {
         }
+    }
+    if (levelLoaded_) {
+        backend_.renderer->WarmUpShaders(1 << 30, true);
+        levelLoaded_ = false;
     }
     if (!running) return false;
     if (autoplay_ && !autoplay_->Tick()) return false;
@@ -301,6 +318,9 @@ bool GameRun::Frame() {
 int GameRun::Finish() {
     if (autoplay_ && autoplay_->exitStatus() != 0) status_ = autoplay_->exitStatus();
     if (options_.stats) std::fprintf(stderr, "%s\n", stats_.ToJson().c_str());
+    if (const char* path = std::getenv("GLACIMEL_FRAME_LOG"); options_.stats && path && !stats_.WriteFrameLog(path))
+        std::fprintf(stderr, "glacimel: cannot write the frame log %s\n", path);
+    if (sceneLoadedHook_ >= 0) eng::SceneManager::sceneLoaded.Remove(sceneLoadedHook_);
     // The world goes before the devices, so components release their GPU and audio handles.
     eng::Engine::Shutdown();
     return status_;

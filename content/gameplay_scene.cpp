@@ -49,8 +49,8 @@ const StageCard kStages[] = {
 constexpr float kBannerOpenY = -330.0f;
 constexpr float kBannerClosedY = 160.0f;
 constexpr float kBannerSlide = 0.3f; // seconds, eased in and out
-// The tutorial note's centre, clear below the open banner (130 tall).
-constexpr float kTutorialY = kBannerOpenY - 150.0f;
+// The tutorial note's centre: the open banner's place, which it leaves to the titles.
+constexpr float kTutorialY = kBannerOpenY;
 
 // Titles are 96 px; the longest ones shrink to stay on one line (their rows are too low
 // for two).
@@ -141,8 +141,8 @@ void BuildGameplay(Scene) {
     BuildSqueezeSet(root->transform());
 
     // Over the cards: the tutorial note (first levels) and the title banner. Neither takes taps.
-    // The note hangs under the banner: the bottom third belongs to the choice strips and
-    // the finger hints.
+    // The note takes the banner's place while no title shows: lower down it covers the
+    // pouring syrup bottle, and the bottom third belongs to the choice strips and hints.
     auto* tutorial = Kit::MakePanel("Tutorial", canvas->transform(), {0.5f, 1.0f}, {0.0f, kTutorialY}, {760.0f, 110.0f},
                                     Kit::Palette::Panel, 55.0f);
     tutorial->raycastTarget = false;

@@ -217,8 +217,9 @@ void BuildReward(Scene) {
 
     ui::Canvas* canvas = Kit::MakeCanvas("RewardCanvas", 15);
     Transform* ui = canvas->transform();
+    // The title keeps above the stage: a tall item (a drop, a stencil) reaches this high.
     reveal->UI_title =
-        Kit::MakeSceneText("Title", Kit::MakeRect("Title", ui, {0.5f, 1.0f}, {0.0f, -330.0f}, {1000.0f, 130.0f}), "NEW ITEM!", 96.0f);
+        Kit::MakeSceneText("Title", Kit::MakeRect("Title", ui, {0.5f, 1.0f}, {0.0f, -230.0f}, {1000.0f, 130.0f}), "NEW ITEM!", 96.0f);
     auto* nameRow = Kit::MakeRect("ItemName", ui, {0.5f, 0.0f}, {0.0f, 700.0f}, {900.0f, 100.0f});
     reveal->UI_itemName = Kit::MakeSceneText("Text", nameRow, "", 64.0f);
     auto* pill = Kit::MakePanel("Percent", ui, {0.5f, 0.0f}, {0.0f, 580.0f}, {300.0f, 110.0f}, Color::White(), 55.0f);

@@ -24,6 +24,9 @@ namespace Tessary::HyperCasual::Glacimel {
 namespace {
 
 constexpr float kTitleDelay = 0.5f;
+// The first level's note shares the title banner's place at the top (lower down it covered
+// the pouring syrup bottle): it comes back once the closing banner has slid away.
+constexpr float kTutorialBackDelay = 0.3f;
 
 void SetPriority(const eng::Ref<eng::VirtualCamera>& cam, int priority) {
     if (cam) cam->SetPriority(priority);
@@ -68,13 +71,16 @@ void GameManager::Awake() {
     BindInvoke("SyrupTitle", [self] { if (self) self->SyrupTitle(); });
     BindInvoke("ShakeTitle", [self] { if (self) self->ShakeTitle(); });
     BindInvoke("FreezeTitle", [self] { if (self) self->FreezeTitle(); });
+    BindInvoke("ShowTutorial", [self] {
+        if (self && self->_tutorial) self->_tutorial->SetActive(self->tutorialOn_);
+    });
 
     SceneArtManager::PrepareScene();
 }
 
 void GameManager::Start() {
     BindFlow();
-    if (_tutorial) _tutorial->SetActive(GameData::Level() < 2);
+    SetTutorial(GameData::Level() < 2);
     // A level already started (StartGame before the first frame) keeps its stage shown.
     if (!gameStarted_) HideAllStages();
     if (eng::SceneCamera* cam = eng::SceneCamera::main()) cam->settings.depthTexture = true;
@@ -123,10 +129,26 @@ void GameManager::AdvanceBar() {
 void GameManager::OpenTitle(const std::string& text) {
     if (_titleText) _titleText->SetText(text);
     if (_title) _title->SetBool(Key_Open, true);
+    YieldTutorial();
+}
+
+void GameManager::YieldTutorial() {
+    CancelInvoke("ShowTutorial");
+    if (_tutorial) _tutorial->SetActive(false);
 }
 
 void GameManager::HideTitle() {
+    const bool wasOpen = _title && _title->GetBool(Key_Open);
     if (_title) _title->SetBool(Key_Open, false);
+    const bool titleDue = IsInvoking("SyrupTitle") || IsInvoking("ShakeTitle");
+    if (tutorialOn_ && _tutorial && !_tutorial->activeSelf() && !titleDue && !IsInvoking("ShowTutorial"))
+        Invoke("ShowTutorial", wasOpen ? kTutorialBackDelay : 0.0f);
+}
+
+void GameManager::SetTutorial(bool on) {
+    tutorialOn_ = on;
+    CancelInvoke("ShowTutorial");
+    if (_tutorial) _tutorial->SetActive(on);
 }
 
 void GameManager::HideAllStages() {
@@ -252,6 +274,7 @@ void GameManager::FinishedCandiesAfterAd() {
     if (LowLevel()) HintOff();
     Enter(Stage::Syrup);
     if (_syrupDrop) _syrupDrop->Show(Bottle());
+    YieldTutorial(); // until the title has come and gone
     Invoke("SyrupTitle", kTitleDelay);
     SendStarted("FinishedCandiesAfterAd", "Syrup");
 }
@@ -289,6 +312,7 @@ void GameManager::FinishedSyrupAfterAd() {
         eng::Debug::LogError("Something broke!");
         _FIX_THIS_AT_SOME_POINT = true;
     }
+    YieldTutorial();
     Invoke("ShakeTitle", kTitleDelay);
     SendStarted("FinishedSyrupAfterAd", "Shake");
 }
@@ -337,7 +361,7 @@ void GameManager::FinishedStencilAfterAd() {
     HideStage(_stencilSelect);
     // The first level's note is about matching the order; from the freezer on nothing is
     // chosen any more, and it would cover the freeze's clock.
-    if (_tutorial) _tutorial->SetActive(false);
+    SetTutorial(false);
     SetProgress(0.0f);
     Enter(Stage::Freeze);
     if (_freeze) _freeze->Show(Bottle(), _stencilSelect ? _stencilSelect->GetSelected() : nullptr);

@@ -131,6 +131,8 @@ private:
     void SetProgress(float value);
     void AdvanceBar();
     void OpenTitle(const std::string& text);
+    void SetTutorial(bool on);
+    void YieldTutorial(); // hides the note while a title is due or open
     void Interstitial(const std::string& location, void (GameManager::*after)());
     void SendStarted(const std::string& operation, const char* stageName);
     void SendCompleted(const std::string& operation, const char* stageName);
@@ -139,6 +141,7 @@ private:
     Stage running_ = Stage::None;
     bool finishing_ = false;   // the running stage reported; its continuation is pending
     bool gameStarted_ = false; // StartGame ran (Start then leaves the stages alone)
+    bool tutorialOn_ = false;  // the first level's note is due (it yields to an open title)
     bool flowBound_ = false;
 };
 

@@ -75,11 +75,15 @@ SyrupDrop* BuildSyrupStage(GameObject* root, Transform* canvas) {
     trigger->SetActive(false);
     stage->_trigger = trigger;
 
-    // The pivot hangs up and to the left of the mouth: fully tilted (−90° about z) the
-    // nozzle points right, just above and left of the mouth.
-    GameObject* pivot = Art::Node("SyrupBottle", root->transform(), {-0.14f - kNozzleTip, kBottleHeight + 0.24f, 0.0f});
+    // The bottle turns about its middle, which hangs up and to the left of the mouth: fully
+    // tilted (−90° about z) the nozzle points right, just above and left of the mouth; upright
+    // it waits beside the mouth (turned about its base it stood high in the top corner, under
+    // the titles).
+    constexpr float kHalf = kNozzleTip * 0.5f;
+    GameObject* pivot = Art::Node("SyrupBottle", root->transform(), {-0.14f - kHalf, kBottleHeight + 0.24f, 0.0f});
     auto* pour = pivot->AddComponent<SyrupBottle>();
-    GameObject* body = Art::Node("Body", pivot->transform());
+    GameObject* hang = Art::Node("Hang", pivot->transform(), {0.0f, -kHalf, 0.0f});
+    GameObject* body = Art::Node("Body", hang->transform());
     auto* mr = body->AddComponent<MeshRenderer>();
     mr->mesh = Art::CachedMesh("syrup.pourBottle", PourBottleMesh);
     mr->materials = {Art::ShaderMaterial("syrup.body", "syrup_bottle"), Art::VertexToon()};

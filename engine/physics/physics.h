@@ -241,8 +241,9 @@ class Physics {
 public:
     // World units scaled into Bullet's units (10: a 0.05 candy is 0.5 inside).
     static constexpr float kInternalScale = 10.0f;
-    // Bullet's own sub-step inside each fixed step (s): small fast bodies stay honest.
-    static constexpr float kSubStep = 0.02f / 2.0f;
+    // Bullet's own sub-step inside each fixed step (s). One per fixed step: fast candies
+    // sweep (continuous detection) rather than rely on short steps to stay in the glass.
+    static constexpr float kSubStep = 0.02f;
 
     // Chooses the backend of the next world; the current one is kept until it empties.
     static void SetBackend(PhysicsBackendKind kind);

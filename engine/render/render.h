@@ -81,10 +81,13 @@ public:
     // or malformed; compile errors show later, at compilation.
     ShaderHandle LoadShaderFile(const std::string& path, std::string* error = nullptr);
     // Every ".shader" file of a folder; answers how many loaded; errors are logged.
-    int LoadShaderDirectory(const std::string& folder);
+    // warmLater: its shaders (variants too) are left to WarmUpShaders(n, true), for
+    // shaders that only later screens draw: the first screen is not held up by them.
+    int LoadShaderDirectory(const std::string& folder, bool warmLater = false);
     // Compiles (and, on GL, primes with a 1×1 draw) up to maxCount shaders not yet
-    // compiled. Answers how many remain. Call behind a splash frame: compilation is slow.
-    int WarmUpShaders(int maxCount = 1 << 30);
+    // compiled, the ones loaded to warm later only with includeLater. Answers how many of
+    // those it considers remain. Call behind a covered frame: compilation is slow.
+    int WarmUpShaders(int maxCount = 1 << 30, bool includeLater = false);
     // False until compiled; a failed shader draws with the magenta error shader.
     bool ShaderReady(ShaderHandle shader) const;
     const std::string& ShaderError(ShaderHandle shader) const;

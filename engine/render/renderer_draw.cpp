@@ -439,7 +439,17 @@ void RendererState::RenderCamera(const Camera& cam, std::span<const DrawItem> dr
     // The sky after the opaque items: at the far plane with a depth test, it shades only
     // the pixels they left empty, where a backdrop drawn first would shade them all.
     if (skybox && materials.Get(sky)) DrawFullscreen(sky, {});
-    if (cam.depthTexture) {
+    // The copy waits for the rasteriser to finish everything drawn so far (the blit reads
+    // that depth), so it is made only when one of the camera's transparent draws samples it.
+    auto depthRead = [&] {
+        for (size_t k = firstTransparent; k < visible.size(); ++k) {
+            MaterialRec* m = materials.Get(drawItems[visible[k].item].material);
+            const ShaderRec* s = m ? ShaderFor(*m) : nullptr;
+            if (s && s->readsCameraDepth) return true;
+        }
+        return false;
+    };
+    if (cam.depthTexture && depthRead()) {
         int w = rt ? rt->desc.width : screenWidth;
         int h = rt ? rt->desc.height : screenHeight;
         RenderTextureRec* copy = renderTextures.Get(depthCopy);
@@ -616,13 +626,61 @@ Image Renderer::CaptureImage(const Camera& camera, int width, int height, int sa
 Image Renderer::CaptureImage(const Camera& camera, int width, int height, int samples, std::span<const DrawItem> items) {
     width = std::max(1, width);
     height = std::max(1, height);
-    RenderTextureHandle rt = GetTemporary(width, height, true, samples);
+    // A multisampled full-screen target costs width × height × samples × 8 bytes (16 MB
+    // and more at 540×960); past this budget the picture is drawn in horizontal strips
+    // through one small target, each with the projection narrowed to its rows.
+    constexpr long long kStripBytes = 8ll << 20;
+    const long long bytesPerRow = static_cast<long long>(width) * std::max(1, samples) * 8;
+    const int most = static_cast<int>(std::clamp<long long>(kStripBytes / bytesPerRow, 1, height));
+    const int strips = (height + most - 1) / most;
+    const int rows = (height + strips - 1) / strips; // equal strips waste the least
+    if (samples <= 1 || strips == 1) {
+        RenderTextureHandle rt = GetTemporary(width, height, true, samples);
+        Camera c = camera;
+        c.target = rt;
+        c.viewport = Rect{0.0f, 0.0f, 1.0f, 1.0f};
+        s_->RenderCamera(c, items);
+        Image img = ReadPixels(rt);
+        ReleaseTemporary(rt);
+        return img;
+    }
+    RenderTextureDesc d;
+    d.width = width;
+    d.height = rows;
+    d.depth = true;
+    d.samples = samples;
+    d.filter = FilterMode::Point;
+    d.name = "capture strip";
+    RenderTextureHandle rt = CreateRenderTexture(d); // not pooled: a capture is rare
+    Image img;
+    img.width = width;
+    img.height = height;
+    img.pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
     Camera c = camera;
     c.target = rt;
     c.viewport = Rect{0.0f, 0.0f, 1.0f, 1.0f};
-    s_->RenderCamera(c, items);
-    Image img = ReadPixels(rt);
-    ReleaseTemporary(rt);
+    c.customMatrices = true;
+    c.customView = camera.ViewMatrix();
+    const Matrix4 projection = camera.ProjectionMatrix(static_cast<float>(width) / static_cast<float>(height));
+    const size_t rowBytes = static_cast<size_t>(width) * 4;
+    for (int y0 = 0; y0 < height; y0 += rows) {
+        // The strip's rows [y0, y0 + rows) of the whole picture fill its clip space: in
+        // normalised y, scale by height / rows about the strip's centre. The last strip
+        // may reach past the top; only its rows inside the picture are kept.
+        const float scale = static_cast<float>(height) / static_cast<float>(rows);
+        const float centre = -1.0f + (2.0f * static_cast<float>(y0) + static_cast<float>(rows)) / static_cast<float>(height);
+        Matrix4 narrow(1.0f);
+        narrow[1][1] = scale;
+        narrow[3][1] = -centre * scale;
+        c.customProjection = narrow * projection;
+        s_->RenderCamera(c, items);
+        Image strip = ReadPixels(rt);
+        const int keep = std::min(rows, height - y0);
+        if (strip.pixels.size() >= rowBytes * static_cast<size_t>(keep))
+            std::copy_n(strip.pixels.data(), rowBytes * static_cast<size_t>(keep),
+                        img.pixels.data() + rowBytes * static_cast<size_t>(y0));
+    }
+    DestroyRenderTexture(rt);
     return img;
 }
 

@@ -21,6 +21,7 @@ ShaderHandle Renderer::CreateShader(const ShaderDesc& desc) {
     auto record = [this](const ShaderDesc& d) {
         ShaderRec s;
         s.desc = d;
+        s.warmLater = s_->newShadersWarmLater;
         for (const ShaderPropertyDefault& p : d.properties) {
             int id = PropertyToID(p.name);
             switch (p.value.type) {
@@ -89,7 +90,7 @@ ShaderHandle Renderer::LoadShaderFile(const std::string& path, std::string* erro
     return CreateShader(desc);
 }
 
-int Renderer::LoadShaderDirectory(const std::string& folder) {
+int Renderer::LoadShaderDirectory(const std::string& folder, bool warmLater) {
     std::error_code ec;
     std::vector<std::filesystem::path> files;
     for (const auto& e : std::filesystem::directory_iterator(folder, ec))
@@ -100,11 +101,13 @@ int Renderer::LoadShaderDirectory(const std::string& folder) {
     }
     std::sort(files.begin(), files.end());
     int loaded = 0;
+    s_->newShadersWarmLater = warmLater;
     for (const auto& f : files) {
         std::string error;
         if (LoadShaderFile(f.string(), &error).IsSet()) ++loaded;
         else Debug::LogError("render: " + error);
     }
+    s_->newShadersWarmLater = false;
     return loaded;
 }
 
@@ -122,6 +125,7 @@ bool RendererState::Compile(ShaderRec& s) {
     }
     s.bindings.clear();
     s.needsInverse = false;
+    s.readsCameraDepth = false;
     int unit = 0;
     for (DeviceUniform& u : uniforms) {
         detail::UniformBinding b;
@@ -138,6 +142,7 @@ bool RendererState::Compile(ShaderRec& s) {
             b.texelOf = PropertyToID(u.name.substr(0, u.name.size() - 11));
         }
         if (b.builtin == detail::Builtin::WorldToObject || b.builtin == detail::Builtin::NormalMatrix) s.needsInverse = true;
+        if (b.propertyId == ids.cameraDepthTexture) s.readsCameraDepth = true;
         if (u.type == UniformType::Sampler2D) {
             if (unit >= kMaxSamplerUnits) {
                 Debug::LogError("render: shader '" + s.desc.name + "' uses too many textures");
@@ -175,10 +180,13 @@ ShaderRec* RendererState::VariantFor(ShaderRec& s, const PropertySet* block, con
     return white && Compile(*white) ? white : &s;
 }
 
-int Renderer::WarmUpShaders(int maxCount) {
+int Renderer::WarmUpShaders(int maxCount, bool includeLater) {
+    auto due = [includeLater](const ShaderRec& s) {
+        return !s.failed && (!s.compiled || !s.primed) && (includeLater || !s.warmLater);
+    };
     std::vector<ShaderHandle> pending;
     s_->shaders.ForEach([&](ShaderHandle h, ShaderRec& s) {
-        if (!s.failed && (!s.compiled || !s.primed)) pending.push_back(h);
+        if (due(s)) pending.push_back(h);
     });
     int done = 0;
     for (ShaderHandle h : pending) {
@@ -211,7 +219,7 @@ int Renderer::WarmUpShaders(int maxCount) {
     }
     int remaining = 0;
     s_->shaders.ForEach([&](ShaderHandle, ShaderRec& s) {
-        if (!s.failed && (!s.compiled || !s.primed)) ++remaining;
+        if (due(s)) ++remaining;
     });
     return remaining;
 }

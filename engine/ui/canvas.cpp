@@ -72,7 +72,7 @@ void Canvas::UpdateRootRect() {
     RectTransform* rt = rectTransform();
     if (!rt) return;
     const Vector2 screen = Screen::size();
-    const CanvasScaler* scaler = GetComponent<CanvasScaler>();
+    const CanvasScaler* scaler = rt->uiSlots().scaler.get();
     float scale = scaler && scaler->enabled() ? scaler->ComputeScaleFactor(screen) : 1.0f;
     if (!(scale > 0.0f) || !std::isfinite(scale)) scale = 1.0f;
     if (rt->localScale() != Vector3(scale, scale, 1.0f)) rt->SetLocalScale(Vector3(scale, scale, 1.0f));
@@ -106,6 +106,11 @@ void Canvas::GetSortedCanvases(std::vector<Canvas*>& out) {
 }
 
 // ------------------------------------------------------------------------ CanvasScaler
+
+// Every root canvas reads its scaler twice a frame: from its slot, not a search.
+void CanvasScaler::OnAttached() {
+    if (RectTransform* rt = RectTransform::Of(transform()); rt && !rt->uiSlots().scaler) rt->uiSlots().scaler = this;
+}
 
 float CanvasScaler::ComputeScaleFactor(Vector2 screen) const {
     if (uiScaleMode == ScaleMode::ConstantPixelSize) return scaleFactor;

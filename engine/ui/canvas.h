@@ -68,6 +68,9 @@ public:
 
     // The factor for a screen of this size in pixels.
     float ComputeScaleFactor(Vector2 screenSize) const;
+
+protected:
+    void OnAttached() override;
 };
 
 // Alpha, interactivity and raycast blocking for a whole subtree. Nested groups multiply

@@ -18,6 +18,7 @@ namespace eng::ui {
 
 class Graphic;
 class Canvas;
+class CanvasScaler;
 class CanvasGroup;
 class RectMask2D;
 class Selectable;
@@ -31,6 +32,7 @@ namespace detail {
 struct UiSlots {
     Ref<Graphic> graphic;
     Ref<Canvas> canvas;
+    Ref<CanvasScaler> scaler;
     Ref<CanvasGroup> group;
     Ref<RectMask2D> mask;
     Ref<Selectable> selectable;

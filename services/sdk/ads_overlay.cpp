@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "engine/anim/curve.h"
+#include "engine/input/input.h"
 
 namespace sdk {
 
@@ -128,6 +129,7 @@ public:
         PrivacyDialog::Open(current, std::move(done));
         return true;
     }
+    bool HoldsBackKey() const override { return AdOverlay::HoldsBackKey(); }
 };
 
 } // namespace
@@ -232,9 +234,24 @@ void AdOverlay::ShowCountdown() {
     countdown_->SetText(std::string_view(buffer, static_cast<size_t>(end.out - buffer)));
 }
 
+bool AdOverlay::HoldsBackKey() { return current_ || backTakenFrame_ == eng::Time::frameCount(); }
+
 void AdOverlay::Update() {
     if (finished_) return;
     elapsed_ += eng::Time::unscaledDeltaTime();
+    // Back does what the ad's own buttons allow: closes a video (unrewarded), skips an
+    // interstitial once its skip button shows; before that it is ignored.
+    if (eng::Input::GetKeyDown(eng::KeyCode::Escape)) {
+        backTakenFrame_ = eng::Time::frameCount();
+        if (close_) {
+            Finish(AdOutcome::Closed);
+            return;
+        }
+        if (skip_ && skip_->gameObject()->activeSelf()) {
+            Finish(AdOutcome::Skipped);
+            return;
+        }
+    }
 
     // Bounce: |sin| hops with a squash where the card meets the ground.
     const float hop = std::fabs(std::sin(elapsed_ * eng::kPi * 1.25f));

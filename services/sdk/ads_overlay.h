@@ -47,6 +47,9 @@ public:
     eng::ui::Text* countdownText() const { return countdown_.get(); }
     // The bouncing product card.
     eng::ui::RectTransform* card() const { return card_.get(); }
+    // The back key belongs to a full-screen ad while one is open, and in the frame that
+    // key closed it: the game below must not act on it too (a real ad's screen keeps it).
+    static bool HoldsBackKey();
 
 protected:
     void Update() override;
@@ -70,6 +73,7 @@ private:
     eng::Ref<eng::ui::RectTransform> product_;
     eng::Ref<eng::ui::Image> progress_;
     static inline eng::Ref<AdOverlay> current_;
+    static inline long long backTakenFrame_ = -1;
 };
 
 // The banner strip: a small house ad across the bottom, height reference pixels tall.

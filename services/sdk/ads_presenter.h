@@ -46,6 +46,8 @@ public:
     // Opens the privacy dialog; done runs once with the choice, nullopt when it went
     // without one (the world ended). false when it cannot show it; done never runs.
     virtual bool OpenPrivacyDialog(ConsentState current, std::function<void(std::optional<ConsentState>)> done) = 0;
+    // Whether the back key is the open full-screen ad's this frame (see AdOverlay).
+    virtual bool HoldsBackKey() const { return false; }
 };
 
 // The in-game overlays drawn with the interface toolkit (needs a running engine world;

@@ -137,6 +137,8 @@ public:
     // Opens the in-game privacy dialog (a pop-up); the choice made there goes to the
     // consent state. Does nothing while it is open.
     virtual void ShowPrivacyDialog() = 0;
+    // Whether a full-screen ad has the back key this frame: the game then leaves it alone.
+    virtual bool HoldsBackKey() const { return false; }
 
     // A stage or a level started (interstitial pacing).
     virtual void OnGameProgress() = 0;
@@ -177,6 +179,7 @@ public:
     bool IsInterstitialReady() const override { return interReady_; }
     void ShowInterstitial(std::string_view location, std::function<void()> onContinue) override;
     void ShowPrivacyDialog() override;
+    bool HoldsBackKey() const override { return options_.presenter && options_.presenter->HoldsBackKey(); }
     void OnGameProgress() override;
 
     // Looks at one record of the analytics half; stage and level starts count as progress.

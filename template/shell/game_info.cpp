@@ -8,6 +8,7 @@
 #include "services/audio/audio_manager.h"
 #include "services/haptics/haptics.h"
 #include "services/notifications/notifications.h"
+#include "services/outside_services.h"
 #include "services/audio/audio_clips.h"
 #include "template/data/data_files.h"
 #include "template/data/records.h"
@@ -94,7 +95,8 @@ void GameInfo::Update() {
     // stick back for its buttons.
     eng::VirtualPointer::SetEnabled(InGame() && !Open(_confirmUI));
     _controllerPause.Update(_confirmUI.get(), InGame());
-    if (eng::Input::GetKeyDown(eng::KeyCode::Escape)) _HandleEsc();
+    // A full-screen ad over the game answers the back key itself.
+    if (eng::Input::GetKeyDown(eng::KeyCode::Escape) && !Tessary::Services::OutsideServices::Ads().HoldsBackKey()) _HandleEsc();
     _badgeCheck -= eng::Time::unscaledDeltaTime();
     if (_badgeCheck <= 0.0f) {
         _badgeCheck = kBadgeCheckSeconds;
@@ -300,6 +302,8 @@ void GameInfo::GoToGameOver(bool win, int extraCandies, int reward) {
     if (win) Haptics::Success();
     else Haptics::Failure();
     GameOver(win);
+    // The header shows above the result: its count must include the level just won.
+    if (_header) _header->Refresh();
     _pauseTime = 0.1f;
 }
 

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <random>
 #include <vector>
 
@@ -76,4 +79,44 @@ TEST(FrameStats, FramesCountForTheSceneShownWhileTheyRan) {
     EXPECT_NE(json.find("\"candy\": {\"frames\": 1,"), std::string::npos) << json;
     EXPECT_NE(json.find("\"(none)\": {\"frames\": 1,"), std::string::npos) << json;
     EXPECT_EQ(json.back(), '}');
+}
+
+TEST(FrameStats, FrameLogHasALinePerFrameWithItsSceneAndStopsAtItsRoom) {
+    using glacimel::FrameStats;
+    FrameStats stats;
+    stats.KeepFrameLog(2);
+    stats.SetScene("menu");
+    stats.BeginFrame();
+    stats.NoteDraws(7, 100);
+    stats.NoteUploads(3, 2);
+    stats.EndFrame();
+    stats.SetScene("candy");
+    for (int i = 0; i < 2; ++i) { // the third frame finds no room and is left out
+        stats.BeginFrame();
+        stats.NoteDraws(9, 100);
+        stats.NoteUploads(0, 4);
+        stats.EndFrame();
+    }
+    const std::string path = ::testing::TempDir() + "frame_log.tsv";
+    ASSERT_TRUE(stats.WriteFrameLog(path));
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "frame\twall_ms\tcpu_ms\tdraws\tuploads\tbinds\tscene");
+    auto fields = [](const std::string& line) {
+        std::vector<std::string> out;
+        std::stringstream ss(line);
+        for (std::string f; std::getline(ss, f, '\t');) out.push_back(f);
+        return out;
+    };
+    const auto first = fields(lines[1]), second = fields(lines[2]);
+    ASSERT_EQ(first.size(), 7u);
+    EXPECT_EQ(first[3], "7");
+    EXPECT_EQ(first[4], "3");
+    EXPECT_EQ(first[6], "menu");
+    EXPECT_GE(std::stod(first[1]), 0.0); // filled in when the next frame began
+    EXPECT_EQ(second[6], "candy");
+    EXPECT_EQ(second[5], "4");
+    EXPECT_FALSE(stats.WriteFrameLog("/nonexistent-dir/frame_log.tsv"));
 }

@@ -230,6 +230,36 @@ TEST_F(CandyStageTest, HideFreezesCountedCandiesAndDropsTheFallenOnes) {
     EXPECT_EQ(stage->Preview(), nullptr);
 }
 
+TEST_F(CandyStageTest, CountedCandiesAtRestBecomeAFixedPileThatLaterCandiesLandOn) {
+    Own("candies.bear");
+    BuildStage();
+    ASSERT_TRUE(ShowStage());
+    stage->Select("candies.bear");
+    input.Down(PreviewPoint());
+    ASSERT_TRUE(Engine::RunUntil([this] { return stage->CountedCount() > 0; }, 600));
+    input.Up(PreviewPoint());
+    GameObject* first = stage->GetCandies().front().get();
+    EXPECT_NE(first->GetComponent<Rigidbody>(), nullptr) << "still falling when counted";
+    Engine::RunFrames(240);
+    EXPECT_EQ(first->GetComponent<Rigidbody>(), nullptr) << "at rest it leaves the simulation";
+    EXPECT_NE(first->GetComponent<Collider>(), nullptr) << "but still holds up the pile";
+    EXPECT_EQ(Physics::stats().awake, 0);
+    const Vector3 lies = first->transform()->position();
+
+    // More candies land on it and come to rest above the floor it lies on, in the glass.
+    Hold(3.0f);
+    Engine::RunFrames(300);
+    auto* walls = bottleItem->GetComponent<Glacimel::BottleColliders>();
+    ASSERT_NE(walls, nullptr);
+    ASSERT_GT(stage->CountedCount(), 3);
+    EXPECT_EQ(first->transform()->position(), lies) << "a fixed candy never moves";
+    for (const Ref<GameObject>& c : stage->GetCandies()) {
+        EXPECT_EQ(c->GetComponent<Rigidbody>(), nullptr);
+        EXPECT_TRUE(walls->Holds(c->transform()->position(), 0.03f));
+    }
+    EXPECT_EQ(Physics::stats().awake, 0);
+}
+
 TEST_F(CandyStageTest, ACandyCountedInFlightLandsBeforeItIsHeldStill) {
     Own("candies.bear");
     BuildStage();

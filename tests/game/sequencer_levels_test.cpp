@@ -81,7 +81,14 @@ TEST_F(SequencerLevels, LevelOneSkipsTheCandyInterstitialKeepsTheHintOffAndShows
     gm->FinishedCandies(false);
     Wait();
     gm->FinishedSyrup();
+    EXPECT_FALSE(tutorial->activeSelf()) << "the note makes way for the title due in its place";
     Wait();
+    EXPECT_FALSE(tutorial->activeSelf()) << "and stays away while the title is open";
+    gm->HideTitle(); // the first shake
+    Wait(0.1f);
+    EXPECT_FALSE(tutorial->activeSelf()) << "not over the banner still sliding away";
+    Wait(0.3f);
+    EXPECT_TRUE(tutorial->activeSelf()) << "back once the banner has gone";
     gm->FinishedShake();
     EXPECT_TRUE(tutorial->activeSelf()) << "the note stays while the bottle is still being made like the order";
     gm->FinishedStencil(false);

@@ -45,11 +45,13 @@ TEST_F(SequencerScene, TheFirstLevelPlaysThroughItsCardsAndTheSqueezeToTheResult
     EXPECT_FALSE(bar->slots[0]->gameObject()->activeSelf()) << "no choice, no slot";
     EXPECT_FALSE(bar->slots[1]->gameObject()->activeSelf()) << "no candies on level 1";
     EXPECT_EQ(bar->slots[2]->mode(), Mode::Selected);
-    EXPECT_TRUE(Showing("Tutorial")) << "level 1";
+    EXPECT_FALSE(Showing("Tutorial")) << "level 1's note leaves its place to the title due there";
 
     // The syrup: held until the bottle is full.
     ASSERT_EQ(gm->running(), Glacimel::GameManager::Stage::Syrup);
     input.Down({130.0f, 520.0f});
+    eng::Engine::RunFrames(120); // tilted, pouring: the title has gone
+    EXPECT_TRUE(Showing("Tutorial")) << "the note is back while the syrup pours";
     ASSERT_TRUE(eng::Engine::RunUntil([gm] { return gm->running() != Glacimel::GameManager::Stage::Syrup; }, 1200));
     input.Up({130.0f, 520.0f});
     // The shake: fast swipes left and right until the contents are mixed.

@@ -37,6 +37,48 @@ TEST_F(SyrupStageTest, ShowListsEverySyrupWithTheLockedOnesLastAndChoosesOne) {
     EXPECT_FLOAT_EQ(Bottle()->GetLiquidLevel(), 0.0f);
 }
 
+TEST_F(SyrupStageTest, TappingACardHalfUnderTheEdgeScrollsItIntoView) {
+    Own("syrup.lemon");
+    ToSyrup();
+    eng::Engine::RunFrames(60); // the strip measures and settles on the first card
+    auto* view = eng::ui::RectTransform::Of(syrup->_scrollRectSnap->transform()->Find("Viewport"));
+    ASSERT_NE(view, nullptr);
+    const eng::Rect shown = view->worldRect();
+    Glacimel::SyrupUIItem* cut = nullptr;
+    for (auto* e : syrup->Entries()) {
+        const eng::Rect r = eng::ui::RectTransform::Of(e->transform())->worldRect();
+        if (r.x < shown.xMax() && r.xMax() > shown.xMax()) cut = e;
+    }
+    ASSERT_NE(cut, nullptr) << "the strip shows a card cut by its right edge";
+    const eng::Rect before = eng::ui::RectTransform::Of(cut->transform())->worldRect();
+    input.Tap({(before.x + shown.xMax()) * 0.5f, before.center().y}); // on its visible part
+    eng::Engine::RunFrames(90);
+    EXPECT_EQ(syrup->SelectedId(), cut->Id());
+    const eng::Rect after = eng::ui::RectTransform::Of(cut->transform())->worldRect();
+    EXPECT_GE(after.x, shown.x - 1.0f);
+    EXPECT_LE(after.xMax(), shown.xMax() + 1.0f) << "the chosen card is whole on screen";
+}
+
+TEST_F(SyrupStageTest, TheStripOpensOnTheSyrupChosenForThePlayer) {
+    ToSyrup();
+    auto* view = eng::ui::RectTransform::Of(syrup->_scrollRectSnap->transform()->Find("Viewport"));
+    ASSERT_NE(view, nullptr);
+    // The pick is random over all seven, locked ones too: several shows reach far cards.
+    for (int show = 0; show < 6; ++show) {
+        if (show > 0) syrup->Show(Bottle());
+        eng::Engine::RunFrames(60);
+        SCOPED_TRACE(syrup->SelectedId());
+        Glacimel::SyrupUIItem* chosen = nullptr;
+        for (auto* e : syrup->Entries())
+            if (e->Id() == syrup->SelectedId()) chosen = e;
+        ASSERT_NE(chosen, nullptr);
+        const eng::Rect shown = view->worldRect();
+        const eng::Rect r = eng::ui::RectTransform::Of(chosen->transform())->worldRect();
+        EXPECT_GE(r.x, shown.x - 1.0f);
+        EXPECT_LE(r.xMax(), shown.xMax() + 1.0f) << "what the bottle pours is on screen";
+    }
+}
+
 TEST_F(SyrupStageTest, HoldingTiltsPoursThroughTheMouthAndRaisesTheBands) {
     ToSyrup();
     syrup->Select("syrup.strawberry");

@@ -258,4 +258,29 @@ TEST(ShaderFile, LoadingReportsUnreadableAndMalformedFiles) {
     EXPECT_TRUE(r.ShaderReady(r.FindShader("liquid")));
 }
 
+TEST(ShaderFile, AFolderLoadedToWarmLaterWaitsUntilAskedForAll) {
+    const auto dir = std::filesystem::temp_directory_path() / "glacimel_warm_later";
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "later.shader") << "@variant later_b B\n@vertex\nvoid main(){ gl_Position = vec4(a_position, 1.0); }\n"
+                                           "@fragment\nvoid main(){\n#ifdef ENG_WHITE_MAINTEX\nfragColor = vec4(1.0);\n#else\n"
+                                           "fragColor = vec4(0.5);\n#endif\n}\n";
+    Renderer r(CreateNullRenderDevice());
+    r.WarmUpShaders();
+    EXPECT_EQ(r.LoadShaderDirectory(dir.string(), true), 1);
+    std::filesystem::remove_all(dir);
+    // A shader made after the folder is warmed at once again.
+    ShaderDesc now;
+    now.name = "now";
+    now.input = VertexInput::None;
+    now.fragmentSource = "void main(){ fragColor = vec4(1.0); }\n";
+    const ShaderHandle eager = r.CreateShader(now);
+
+    EXPECT_EQ(r.WarmUpShaders(), 0);
+    EXPECT_TRUE(r.ShaderReady(eager));
+    for (const char* name : {"later", "later_b"}) EXPECT_FALSE(r.ShaderReady(r.FindShader(name))) << name;
+    EXPECT_EQ(r.WarmUpShaders(1, true), 3); // the base, its white-texture program, the variant's two
+    EXPECT_EQ(r.WarmUpShaders(1 << 30, true), 0);
+    for (const char* name : {"later", "later_b"}) EXPECT_TRUE(r.ShaderReady(r.FindShader(name))) << name;
+}
+
 } // namespace eng

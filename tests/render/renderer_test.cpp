@@ -585,25 +585,48 @@ TEST_F(GlRenderer, ATextureSetOnTheMaterialOrABlockIsSampledWhateverTheWhiteDefa
     EXPECT_LE(ColorDistance(ui.GetPixel(24, 8), Color(1, 0, 0)), 1);
 }
 
-TEST_F(GlRenderer, CameraDepthTextureHoldsTheOpaqueDepth) {
-    MaterialHandle mat = r().CreateMaterial(r().FindShader(kShaderUnlit));
+// The depth copy stalls the rasteriser mid-frame, so it is made only for a transparent draw
+// of the camera that samples it; the draw sees the opaque pass's depth.
+TEST_F(GlRenderer, CameraDepthTextureIsMadeForTheTransparentDrawsThatSampleIt) {
+    const char* readerSource = R"(
+@queue transparent
+@zwrite off
+@ztest always
+@vertex
+void main() { gl_Position = WorldToClip(ObjectToWorldPos(a_position)); }
+@fragment
+uniform sampler2D _CameraDepthTexture;
+void main() { fragColor = vec4(vec3(texelFetch(_CameraDepthTexture, ivec2(gl_FragCoord.xy), 0).r), 1.0); }
+)";
+    ShaderDesc desc;
+    std::string error;
+    ASSERT_TRUE(ParseShaderSource(readerSource, "depth reader", desc, &error)) << error;
+    MaterialHandle reader = r().CreateMaterial(r().CreateShader(desc));
+    MaterialHandle opaque = r().CreateMaterial(r().FindShader(kShaderUnlit));
+    MaterialHandle glassy = r().CreateMaterial(r().FindShader(kShaderUnlit));
+    r().SetRenderQueue(glassy, kQueueTransparent);
     RenderTextureHandle rt = r().CreateRenderTexture({.width = 16, .height = 16, .depth = true});
     Camera cam = FrontCamera(rt);
     cam.depthTexture = true;
     MeshHandle small = r().CreateMesh(Quad(1.0f));
-    r().BeginFrame(16, 16, 0.0f);
-    r().AddCamera(cam);
-    r().Submit(DrawItem{.mesh = small, .material = mat});
-    r().EndFrame();
-    TextureHandle depth = r().GetGlobalTexture(PropertyToID("_CameraDepthTexture"));
-    ASSERT_TRUE(r().IsValid(depth));
-    // Copy the depth into colour to look at it: the quad is nearer than the cleared far plane.
-    RenderTextureHandle view = r().CreateRenderTexture({.width = 16, .height = 16});
-    r().Blit(depth, view);
-    Image img = r().ReadPixels(view);
-    EXPECT_LT(img.GetPixel(8, 8).r, 0.999f);
+    MeshHandle full = r().CreateMesh(Quad(8.0f));
+    const int depthId = PropertyToID("_CameraDepthTexture");
+    auto frame = [&](MaterialHandle transparent) {
+        r().BeginFrame(16, 16, 0.0f);
+        r().AddCamera(cam);
+        r().Submit(DrawItem{.mesh = small, .material = opaque});
+        r().Submit(DrawItem{.mesh = full, .material = transparent,
+                            .world = glm::translate(Matrix4(1.0f), Vector3(0.0f, 0.0f, -1.0f))});
+        r().EndFrame();
+    };
+    frame(glassy);
+    EXPECT_FALSE(r().IsValid(r().GetGlobalTexture(depthId))) << "no draw samples it: no copy";
+    frame(reader);
+    EXPECT_TRUE(r().IsValid(r().GetGlobalTexture(depthId)));
+    Image img = r().ReadPixels(rt);
+    EXPECT_LT(img.GetPixel(8, 8).r, 0.999f) << "the opaque quad is nearer than the far plane";
     EXPECT_GT(img.GetPixel(8, 8).r, 0.5f);
-    EXPECT_EQ(img.GetPixel(0, 0).r, 1.0f);
+    EXPECT_EQ(img.GetPixel(0, 0).r, 1.0f) << "nothing opaque there: the cleared depth";
 }
 
 // ---- fog and sky ---------------------------------------------------------------------------------
@@ -709,6 +732,52 @@ TEST_F(GlRenderer, LinearFogStillReachesTheFarPartsOfANearItem) {
         EXPECT_LE(ColorDistance(draw(quad_).GetPixel(16, 16), near), 1) << shader;
     }
     r().SetFog(Fog{});
+}
+
+// A tall multisampled capture is drawn in strips; the picture must match one drawn whole,
+// seams included: shaded geometry and the sky crossing them, perspective and ortho.
+TEST_F(GlRenderer, AStripCaptureMatchesAWholeMultisampledPicture) {
+    MaterialHandle toon = r().CreateMaterial(r().FindShader(kShaderToon));
+    r().SetColor(toon, color, Color(0.9f, 0.4f, 0.2f, 1.0f));
+    MaterialHandle sky = r().CreateMaterial(r().FindShader(kShaderSky));
+    r().SetColor(sky, PropertyToID("_SkyTop"), Color(0.2f, 0.4f, 1.0f, 1.0f));
+    r().SetColor(sky, PropertyToID("_SkyHorizon"), Color(1.0f, 0.9f, 0.8f, 1.0f));
+    r().SetVector(sky, PropertyToID("_SkyRange"), Vector4(-0.5f, 0.5f, 0.0f, 0.0f));
+    r().SetSky(sky);
+    MeshHandle ball = r().CreateMesh(meshgen::Sphere(1.2f, 24, 12));
+    const Matrix4 tilted = glm::rotate(Matrix4(1.0f), 0.5f, Vector3(0.3f, 0.2f, 1.0f));
+    r().BeginFrame(16, 16, 0.0f);
+    r().Submit(DrawItem{.mesh = ball, .material = toon, .world = tilted});
+    r().Submit(DrawItem{.mesh = quad_, .material = toon, .world = glm::translate(tilted, Vector3(0.4f, -0.3f, 0.5f))});
+    r().EndFrame();
+    constexpr int kWidth = 200, kHeight = 1000, kSamples = 8; // two strips of 500 rows
+    for (bool ortho : {false, true}) {
+        Camera cam = FrontCamera();
+        cam.position.z = -12.0f; // the sphere's sides cross the seam at the middle row
+        cam.clearFlags = ClearFlags::Skybox;
+        cam.orthographic = ortho;
+        cam.orthographicSize = 6.0f;
+        RenderTextureHandle whole = r().CreateRenderTexture({.width = kWidth, .height = kHeight, .depth = true, .samples = kSamples});
+        Camera into = cam;
+        into.target = whole;
+        r().Render(into);
+        const Image expected = r().ReadPixels(whole);
+        r().DestroyRenderTexture(whole);
+        const Image got = r().CaptureImage(cam, kWidth, kHeight, kSamples);
+        MaybeDump(got, ortho ? "strips_ortho" : "strips");
+        ASSERT_EQ(got.width, kWidth);
+        ASSERT_EQ(got.height, kHeight);
+        int differing = 0, worst = 0;
+        for (size_t i = 0; i < got.pixels.size(); ++i) {
+            const int d = std::abs(int(got.pixels[i]) - int(expected.pixels[i]));
+            differing += d > 0;
+            worst = std::max(worst, d);
+        }
+        // A gap, a doubled row or a shifted strip shows as whole steps at the edges and
+        // bands; the narrowed projection only moves interpolation by a rounding step.
+        EXPECT_LE(worst, 1) << (ortho ? "ortho" : "perspective");
+        EXPECT_LE(differing, static_cast<int>(got.pixels.size() / 50)) << (ortho ? "ortho" : "perspective");
+    }
 }
 
 TEST_F(GlRenderer, TheSkyFillsOnlyWhatTheOpaquePassLeftWithItsGradient) {

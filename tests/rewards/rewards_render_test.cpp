@@ -103,6 +103,41 @@ TEST_F(RewardsRender, ABottleRevealedHalfWay) {
     Shot("reward_reveal_bottle");
 }
 
+// The tallest rewards (a syrup drop, a stencil) turn under the "NEW ITEM!" title without
+// reaching it: every corner of the item's bounds, all the way round, projects below it.
+TEST_F(RewardsRender, TallItemsTurnBelowTheTitle) {
+    for (const auto& [level, id] : {std::pair{1, "syrup.mint"}, std::pair{3, "stencil.dots"}}) {
+        SCOPED_TRACE(id);
+        PlayerPrefs::SetInt("GameData::Level", level);
+        Launch(150);
+        flow->GoToGameOver(true, 0, 40);
+        eng::Engine::RunFrames(5);
+        flow->GetResultUI()->NoAd();
+        ASSERT_TRUE(eng::Engine::RunUntil([] { return eng::FindObjectOfType<Template::RewardReveal>() != nullptr; }, 600));
+        eng::Engine::RunFrames(30);
+        auto* reveal = eng::FindObjectOfType<Template::RewardReveal>();
+        ASSERT_EQ(reveal->GetReward()->RewardId, id);
+        eng::SceneCamera* camera = nullptr;
+        for (auto* c : eng::FindObjectsOfType<eng::SceneCamera>())
+            if (c->gameObject()->scene() == reveal->gameObject()->scene()) camera = c;
+        ASSERT_NE(camera, nullptr);
+        eng::ui::Canvas::ForceUpdateCanvases();
+        const float titleBottom = eng::ui::RectTransform::Of(reveal->UI_title->transform())->worldRect().y;
+        float top = -1e9f;
+        for (int step = 0; step < 12; ++step, eng::Engine::RunFrames(15))
+            for (auto* r : reveal->transform()->Find("Stage")->gameObject()->GetComponentsInChildren<eng::MeshRenderer>()) {
+                const eng::Bounds b = r->bounds();
+                for (int k = 0; k < 8; ++k) {
+                    const eng::Vector3 corner(k & 1 ? b.max().x : b.min().x, k & 2 ? b.max().y : b.min().y, k & 4 ? b.max().z : b.min().z);
+                    top = std::max(top, camera->WorldToScreenPoint(corner).y);
+                }
+            }
+        EXPECT_LT(top, titleBottom);
+        TearDown();
+        SetUp();
+    }
+}
+
 // The reveal reaching 100 % throws confetti: pieces a few dozen pixels across around the
 // item, not squares that fill the screen.
 TEST_F(RewardsRender, AFullRevealThrowsConfettiAroundTheItem) {

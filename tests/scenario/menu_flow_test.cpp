@@ -10,6 +10,7 @@
 #include "support/shell_world.h"
 #include "template/save/save_data.h"
 #include "template/ui/confirm_ui.h"
+#include "engine/ui/text.h"
 #include "template/ui/constant_text.h"
 
 using namespace Tessary::HyperCasual;
@@ -48,6 +49,8 @@ TEST_F(MenuFlow, TheFirstLaunchStartsALevelWithoutTheMenuAndTheSecondShowsIt) {
     flow->GoToGameOver(true, 0, 20);
     EXPECT_EQ(PlayerPrefs::GetInt("FirstRunFlag"), 0);
     EXPECT_EQ(Currency::Coins(), 150) << "a won level pays at least 50 coins";
+    EXPECT_EQ(flow->_header->GetComponent<eng::ui::Text>()->text(), "Level: 1")
+        << "the caption over the result counts the level just won";
 
     Restart();
     Launch();

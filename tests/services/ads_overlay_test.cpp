@@ -97,6 +97,37 @@ TEST_F(AdsOverlayTest, AnInterstitialCanBeSkippedOnlyAfterTwoSeconds) {
     EXPECT_EQ(continued, 1);
 }
 
+// The back key is the ad's while it is up, and in the frame it closes one: it does what
+// the ad's buttons allow, and the game must not also act on it.
+TEST_F(AdsOverlayTest, TheBackKeySkipsAnInterstitialOnceAllowedAndClosesAVideoUnrewarded) {
+    int continued = 0;
+    ads().ShowInterstitial("midLevel:after-candies", [&] { ++continued; });
+    ASSERT_NE(AdOverlay::Current(), nullptr);
+    Frames(1);
+    EXPECT_TRUE(ads().HoldsBackKey());
+    input.Key(eng::KeyCode::Escape);
+    Frames(1);
+    EXPECT_NE(AdOverlay::Current(), nullptr) << "no skip before the skip button shows";
+    EXPECT_EQ(continued, 0);
+    RunSeconds(2.0);
+    input.Key(eng::KeyCode::Escape);
+    Frames(1);
+    EXPECT_EQ(continued, 1);
+    EXPECT_TRUE(ads().HoldsBackKey()) << "the frame the key closed it";
+    EXPECT_EQ(Results("InterstitialResult").back()["args"]["reason"], "skipped");
+    Frames(1);
+    EXPECT_FALSE(ads().HoldsBackKey());
+
+    std::vector<bool> results;
+    ASSERT_TRUE(ads().ShowRewardedVideo("CandyUnlock", [&](bool r) { results.push_back(r); }));
+    Frames(1);
+    input.Key(eng::KeyCode::Escape);
+    Frames(1);
+    EXPECT_EQ(results, std::vector<bool>{false});
+    Frames(1);
+    EXPECT_EQ(AdOverlay::Current(), nullptr);
+}
+
 TEST_F(AdsOverlayTest, OverlaysDrawAboveEveryGameCanvas) {
     GameButton();
     ads().ShowInterstitial("postLevelWin", [] {});

@@ -28,10 +28,13 @@ btScalar AverageRolling(const btCollisionObject* a, const btCollisionObject* b) 
 // over the seams of a bottle's wall instead of catching on them and bouncing out.
 bool AdjustInternalEdges(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int part0, int index0,
                          const btCollisionObjectWrapper* w1, int part1, int index1) {
-    if (w1->getCollisionShape()->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE)
+    if (w1->getCollisionShape()->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE) {
+        EnsureInternalEdges(w1->getCollisionObject()->getCollisionShape());
         btAdjustInternalEdgeContacts(cp, w1, w0, part1, index1);
-    else if (w0->getCollisionShape()->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE)
+    } else if (w0->getCollisionShape()->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE) {
+        EnsureInternalEdges(w0->getCollisionObject()->getCollisionShape());
         btAdjustInternalEdgeContacts(cp, w0, w1, part0, index0);
+    }
     return false;
 }
 
@@ -45,7 +48,9 @@ struct Obj {
     btTransform kinematicFrom, kinematicTo;
     bool kinematicMoving = false;
     btVector3 force{0, 0, 0}, torque{0, 0, 0}; // held over every sub-step of a step
-    btVector3 preStepVelocity{0, 0, 0};
+    // Velocities at the start of the last two steps: a contact found in a step's collision
+    // pass was often first touched (and already bounced) in the step before.
+    btVector3 preStepVelocity{0, 0, 0}, earlierVelocity{0, 0, 0};
     btTransform lastRead;
     bool read = false;
     float mass = 0.0f;
@@ -281,7 +286,9 @@ public:
         const btScalar dt = seconds / static_cast<btScalar>(n);
         for (uint32_t id : bodies_) {
             Obj& o = objs_[id - 1];
-            if (o.kind == ObjectKind::Dynamic) o.preStepVelocity = btRigidBody::upcast(o.object.get())->getLinearVelocity();
+            if (o.kind != ObjectKind::Dynamic) continue;
+            o.earlierVelocity = o.preStepVelocity;
+            o.preStepVelocity = btRigidBody::upcast(o.object.get())->getLinearVelocity();
         }
         for (int i = 0; i < n; ++i) {
             const btScalar f = static_cast<btScalar>(i + 1) / static_cast<btScalar>(n);
@@ -339,7 +346,9 @@ public:
             c.point = Eng(cp.getPositionWorldOnB(), invK_);
             c.normalOnB = Eng(cp.m_normalWorldOnB) * (swap ? -1.0f : 1.0f);
             const btVector3 rel = oa->preStepVelocity - ob->preStepVelocity;
-            c.speed = std::fabs(static_cast<float>(rel.dot(cp.m_normalWorldOnB))) * invK_;
+            const btVector3 relEarlier = oa->earlierVelocity - ob->earlierVelocity;
+            c.speed = std::max(std::fabs(static_cast<float>(rel.dot(cp.m_normalWorldOnB))),
+                               std::fabs(static_cast<float>(relEarlier.dot(cp.m_normalWorldOnB)))) * invK_;
             contacts.push_back(c);
         }
         std::sort(triggers.begin(), triggers.end(), [](const ObjectPair& x, const ObjectPair& y) { return x.key() < y.key(); });

@@ -34,8 +34,7 @@ std::shared_ptr<const MeshStore> SharedMesh(std::vector<btScalar> vertices, std:
     store->array = std::make_unique<btTriangleIndexVertexArray>();
     store->array->addIndexedMesh(part, PHY_INTEGER);
     store->shape = std::make_unique<btBvhTriangleMeshShape>(store->array.get(), true);
-    store->edges = std::make_unique<btTriangleInfoMap>();
-    btGenerateInternalEdgeInfo(store->shape.get(), store->edges.get());
+    store->shape->setUserPointer(store.get());
     kept.insert(kept.begin(), store);
     if (kept.size() > kKeptMeshShapes) kept.pop_back();
     return store;
@@ -124,5 +123,14 @@ void BuildShapeImpl(ShapeStore& o, const ObjectDesc& d, float k) {
 } // namespace
 
 void BuildShape(ShapeStore& out, const ObjectDesc& desc, float scale) { BuildShapeImpl(out, desc, scale); }
+
+void EnsureInternalEdges(const btCollisionShape* shape) {
+    if (!shape || shape->getShapeType() != TRIANGLE_MESH_SHAPE_PROXYTYPE || !shape->getUserPointer()) return;
+    const auto* store = static_cast<const MeshStore*>(shape->getUserPointer());
+    std::call_once(store->edgesBuilt, [store] {
+        store->edges = std::make_unique<btTriangleInfoMap>();
+        btGenerateInternalEdgeInfo(store->shape.get(), store->edges.get());
+    });
+}
 
 } // namespace eng::detail

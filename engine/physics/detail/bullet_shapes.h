@@ -6,6 +6,7 @@
 #include <BulletCollision/CollisionShapes/btTriangleInfoMap.h>
 
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "engine/physics/detail/backend.h"
@@ -14,14 +15,21 @@ namespace eng::detail {
 
 // A triangle mesh's own copy of its (scaled) vertices, the arrays Bullet reads them
 // through, its internal-edge data and the shape over them (declared last: it goes first).
-// Built once per distinct mesh and shared, read-only, by every object that uses it.
+// Built once per distinct mesh and shared, read-only, by every object that uses it. The
+// edge data is built on the mesh's first contact (EnsureInternalEdges): it costs more
+// than the tree, and most meshes are only ever ray cast.
 struct MeshStore {
     std::vector<btScalar> vertices;
     std::vector<int> indices;
     std::unique_ptr<btTriangleIndexVertexArray> array;
-    std::unique_ptr<btTriangleInfoMap> edges;
-    std::unique_ptr<btBvhTriangleMeshShape> shape;
+    mutable std::once_flag edgesBuilt;
+    mutable std::unique_ptr<btTriangleInfoMap> edges;
+    std::unique_ptr<btBvhTriangleMeshShape> shape; // its user pointer is this store
 };
+
+// Builds the internal-edge data of a mesh shape made by BuildShape, once; any other
+// shape is left alone. Call before Bullet adjusts a contact on its triangles.
+void EnsureInternalEdges(const btCollisionShape* shape);
 
 // Everything one object's shape holds. `root` is the shape the object uses; a mesh's is
 // shared with other objects of the same mesh.

@@ -90,9 +90,11 @@ struct ShaderRec {
     bool compiled = false;
     bool failed = false;
     bool primed = false;
+    bool warmLater = false;           // skipped by WarmUpShaders unless asked for all
     std::string error;
     std::vector<UniformBinding> bindings;
     bool needsInverse = false;        // WorldToObject or NormalMatrix in use
+    bool readsCameraDepth = false;    // samples _CameraDepthTexture
     // A shader whose fragment tests ENG_WHITE_MAINTEX gets a second program compiled with
     // it defined, drawn whenever _MainTex is white: a software rasteriser pays for every
     // texture fetch, even of the 1×1 default.
@@ -202,6 +204,7 @@ struct RendererState {
     ShaderHandle uiShader, blitShader, errorShader;
     ShaderHandle uiUnmaskedShader; // the UI program for runs without a masked shadow
     MeshHandle primeMesh;
+    bool newShadersWarmLater = false; // set while LoadShaderDirectory(..., true) runs
     PropertySet globals;
     Lighting lighting;
     Fog fog;

@@ -7,6 +7,7 @@
 #include "game/flow.h"
 #include "game/game_manager.h"
 #include "game/stages/candy/bottle_colliders.h"
+#include "game/stages/candy/candy_rest.h"
 #include "game/stages/candy/candy_settle.h"
 #include "game/stages/candy/candy_ui_item.h"
 #include "game/stages/candy/height_check.h"
@@ -275,6 +276,7 @@ bool CandySelect::In(GameObject* obj) {
     }
     std::erase_if(_toDestroy, [obj](const Ref<GameObject>& o) { return !o || o.get() == obj; });
     _objects.push_back(obj);
+    obj->AddComponent<CandyRest>();
     SetProgress(static_cast<float>(_objects.size()) / static_cast<float>(_min));
     _stats[_selectedId] += 1;
     if (static_cast<int>(_objects.size()) < _max) {

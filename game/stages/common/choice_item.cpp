@@ -1,6 +1,7 @@
 #include "game/stages/common/choice_item.h"
 
 #include "game/ui/notice_popup.h"
+#include "gameplay/scroll_rect_snap.h"
 #include "services/ads/zelto_manager.h"
 #include "services/audio/audio_manager.h"
 #include "template/save/save_data.h"
@@ -15,9 +16,27 @@ void ChoiceItem::Awake() {
         _button->onClick.Add([self] {
             if (!self) return;
             AudioEffects::PlayButtonPress();
+            self->BringIntoView();
             self->Click();
         });
     }
+}
+
+int ChoiceItem::ListIndex() const {
+    int index = 0;
+    eng::Transform* parent = transform()->parent();
+    if (!parent) return index;
+    // The snap counts the active entries only, so the index skips the hidden template.
+    for (eng::Transform* child : parent->children()) {
+        if (child == transform()) break;
+        if (child->gameObject()->activeSelf()) ++index;
+    }
+    return index;
+}
+
+void ChoiceItem::BringIntoView() {
+    ScrollRectSnap* snap = gameObject()->GetComponentInParent<ScrollRectSnap>();
+    if (snap && snap->_didRun) snap->MoveTo(ListIndex());
 }
 
 void ChoiceItem::SetupCommon(const std::string& id) {

@@ -28,6 +28,11 @@ public:
 
     void Lock();
     void SetSelected(bool isSelected);
+    // Scrolls the list this entry sits in until the entry is in view (a tapped card
+    // half under the edge would otherwise stay cut off once chosen).
+    void BringIntoView();
+    // Place among the active entries of its list (the snap's entry index).
+    int ListIndex() const;
     // The entry's button action.
     virtual void Click() = 0;
 

@@ -129,6 +129,9 @@ void SyrupDrop::Show(BottleItem* bottle) {
     } else if (!ids.empty()) {
         Select(ids[static_cast<size_t>(eng::Random::Range(0, static_cast<int>(ids.size())))]);
     }
+    // The strip opens on the syrup already chosen (it may be a locked one far down the
+    // list), so what the bottle pours is on screen.
+    if (_scrollRectSnap && _ui.count(_selectedId) && _ui[_selectedId]) _scrollRectSnap->ProcessTo(_ui[_selectedId]->ListIndex());
 }
 
 void SyrupDrop::Select(const std::string& id) {
