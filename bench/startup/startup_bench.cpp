@@ -91,10 +91,11 @@ int main(int argc, char** argv) {
     fs::remove_all(scratch);
     fs::create_directories(scratch);
 
-    // An installation past its first level: one short run, then the first-run flag off.
+    // An installation past its first level: one short drawn run (which also leaves the
+    // program-binary cache a returning player has), then the first-run flag off.
     const fs::path installed = scratch / "installed";
     sqlite3* db = nullptr;
-    const bool prepared = Run(game + " --headless --data-dir " + installed.string() + " --frames 30 >/dev/null 2>&1") == 0 &&
+    const bool prepared = Run(game + " --offscreen --data-dir " + installed.string() + " --frames 30 >/dev/null 2>&1") == 0 &&
                           sqlite3_open((installed / "prefs.db").c_str(), &db) == SQLITE_OK &&
                           sqlite3_exec(db, "UPDATE prefs SET value=0 WHERE key='FirstRunFlag'", nullptr, nullptr, nullptr) == SQLITE_OK;
     sqlite3_close(db);

@@ -97,11 +97,12 @@ enum class BlendOp : uint8_t { Add = 0, Subtract = 1, ReverseSubtract = 2, Min =
 enum class CullMode : uint8_t { Back, Front, Off };
 enum class CompareFunc : uint8_t { Always, Less, LessEqual, Equal, GreaterEqual, Greater, Never };
 
-// Render queues: below kQueueTransparent draws in the opaque pass (front to back, grouped
-// by shader); from it on in the transparent pass (back to front).
+// Render queues: up to kLastOpaqueQueue draws in the opaque pass (front to back by the far
+// side of its bounds), above it in the transparent pass (back to front).
 inline constexpr int kQueueBackground = 1000;
 inline constexpr int kQueueGeometry = 2000;
 inline constexpr int kQueueAlphaTest = 2450;
+inline constexpr int kLastOpaqueQueue = 2500;
 inline constexpr int kQueueTransparent = 3000;
 inline constexpr int kQueueOverlay = 4000;
 

@@ -19,9 +19,6 @@ using detail::VisibleItem;
 
 namespace {
 
-// Items at or below this queue draw in the opaque pass.
-constexpr int kLastOpaqueQueue = 2500;
-
 PipelineState PipelineFrom(const RenderState& s) {
     PipelineState p;
     p.blend = s.blend;
