@@ -36,6 +36,18 @@ protected:
     }
     // A candy dropped by hand into the counting path (no physics wait).
     GameObject* Candy(const char* id = "candies.bear") { return Prefabs::Instantiate(id); }
+    // Shows the stage with bears only and presses until the first one is counted at the
+    // mouth; that candy, still falling.
+    GameObject* DropFirstBear() {
+        Own("candies.bear");
+        BuildStage();
+        if (!ShowStage()) return nullptr;
+        stage->Select("candies.bear");
+        input.Down(PreviewPoint());
+        const bool counted = Engine::RunUntil([this] { return stage->CountedCount() > 0; }, 600);
+        input.Up(PreviewPoint());
+        return counted ? stage->GetCandies().front().get() : nullptr;
+    }
 };
 
 } // namespace
@@ -231,14 +243,8 @@ TEST_F(CandyStageTest, HideFreezesCountedCandiesAndDropsTheFallenOnes) {
 }
 
 TEST_F(CandyStageTest, CountedCandiesAtRestBecomeAFixedPileThatLaterCandiesLandOn) {
-    Own("candies.bear");
-    BuildStage();
-    ASSERT_TRUE(ShowStage());
-    stage->Select("candies.bear");
-    input.Down(PreviewPoint());
-    ASSERT_TRUE(Engine::RunUntil([this] { return stage->CountedCount() > 0; }, 600));
-    input.Up(PreviewPoint());
-    GameObject* first = stage->GetCandies().front().get();
+    GameObject* first = DropFirstBear();
+    ASSERT_NE(first, nullptr);
     EXPECT_NE(first->GetComponent<Rigidbody>(), nullptr) << "still falling when counted";
     Engine::RunFrames(240);
     EXPECT_EQ(first->GetComponent<Rigidbody>(), nullptr) << "at rest it leaves the simulation";
@@ -261,15 +267,9 @@ TEST_F(CandyStageTest, CountedCandiesAtRestBecomeAFixedPileThatLaterCandiesLandO
 }
 
 TEST_F(CandyStageTest, ACandyCountedInFlightLandsBeforeItIsHeldStill) {
-    Own("candies.bear");
-    BuildStage();
-    ASSERT_TRUE(ShowStage());
-    stage->Select("candies.bear");
     // The stage ends the moment a candy is counted at the mouth, still falling.
-    input.Down(PreviewPoint());
-    ASSERT_TRUE(Engine::RunUntil([this] { return stage->CountedCount() > 0; }, 600));
-    input.Up(PreviewPoint());
-    GameObject* candy = stage->GetCandies().front().get();
+    GameObject* candy = DropFirstBear();
+    ASSERT_NE(candy, nullptr);
     const float countedAt = candy->transform()->position().y;
     stage->Hide();
     Engine::Step();
