@@ -1,10 +1,14 @@
 #include "engine/render/program_cache.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace eng {
 namespace {
@@ -37,6 +41,12 @@ uint64_t Checksum(const std::vector<uint8_t>& bytes) {
     return Fnv1a(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), kInnerSeed);
 }
 
+// Only names this cache writes ("<16 hex digits>.bin") are ever pruned.
+bool IsCacheFileName(const std::string& name) {
+    if (name.size() != 20 || name.compare(16, 4, ".bin") != 0) return false;
+    return std::all_of(name.begin(), name.begin() + 16, [](unsigned char c) { return std::isxdigit(c) != 0; });
+}
+
 } // namespace
 
 ProgramCache::ProgramCache(std::string directory) : directory_(std::move(directory)) {}
@@ -63,6 +73,9 @@ std::optional<ProgramCache::Binary> ProgramCache::Load(std::string_view key) con
     }
     std::fclose(f);
     if (!ok) return std::nullopt;
+    // In use: the last file a prune would drop. A read-only folder only loses the mark.
+    std::error_code ec;
+    std::filesystem::last_write_time(PathFor(key), std::filesystem::file_time_type::clock::now(), ec);
     return b;
 }
 
@@ -87,7 +100,24 @@ bool ProgramCache::Store(std::string_view key, const Binary& binary) const {
     ok = std::fclose(f) == 0 && ok;
     if (ok) ok = std::rename(temp.c_str(), path.c_str()) == 0;
     if (!ok) std::remove(temp.c_str());
+    if (ok) Prune();
     return ok;
+}
+
+void ProgramCache::Prune() const {
+    namespace fs = std::filesystem;
+    std::vector<std::pair<fs::file_time_type, fs::path>> files;
+    std::error_code ec;
+    for (fs::directory_iterator it(directory_, ec), end; !ec && it != end; it.increment(ec)) {
+        if (!IsCacheFileName(it->path().filename().string())) continue;
+        std::error_code timeError;
+        const fs::file_time_type when = fs::last_write_time(it->path(), timeError);
+        if (!timeError) files.emplace_back(when, it->path());
+    }
+    if (files.size() <= kMaxFiles) return;
+    const auto cut = files.end() - static_cast<std::ptrdiff_t>(kMaxFiles);
+    std::nth_element(files.begin(), cut, files.end());
+    for (auto it = files.begin(); it != cut; ++it) fs::remove(it->second, ec);
 }
 
 void ProgramCache::Forget(std::string_view key) const { std::remove(PathFor(key).c_str()); }

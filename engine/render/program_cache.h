@@ -6,6 +6,10 @@
 // and anything that does not match reads as a miss. A miss compiles as usual and the
 // fresh binary replaces the file; a failed write (full disk, read-only folder) leaves the
 // old file as it was and costs only the next start's time.
+//
+// Every new build that changes a shader leaves its old binaries behind, so the folder is
+// kept to kMaxFiles: a load marks its file as used, and a store drops the files used least
+// recently beyond the cap.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +28,8 @@ public:
     };
 
     // Files go in directory, made on the first store.
+    static constexpr size_t kMaxFiles = 64;
+
     explicit ProgramCache(std::string directory);
     virtual ~ProgramCache() = default;
 
@@ -38,6 +44,8 @@ public:
     const std::string& directory() const { return directory_; }
 
 private:
+    void Prune() const;
+
     std::string directory_;
 };
 

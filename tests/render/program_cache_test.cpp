@@ -3,6 +3,7 @@
 // falls back to compiling and is replaced.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -85,6 +86,32 @@ TEST(ProgramCacheFiles, DamagedShortPaddedOrForeignFilesReadAsMisses) {
     // A fresh store replaces whatever was there.
     ASSERT_TRUE(cache.Store("a", Sample()));
     EXPECT_TRUE(cache.Load("a").has_value());
+}
+
+TEST(ProgramCacheFiles, TheFolderKeepsTheMostRecentlyUsedBinariesUpToItsCap) {
+    TempFolder t;
+    ProgramCache cache(t.path.string());
+    const size_t cap = ProgramCache::kMaxFiles;
+    // A build's worth of old binaries, each older than the next, and a file that is not ours.
+    const auto past = fs::file_time_type::clock::now() - std::chrono::hours(1000);
+    for (size_t i = 0; i < cap; ++i) {
+        const std::string key = "old" + std::to_string(i);
+        ASSERT_TRUE(cache.Store(key, Sample()));
+        fs::last_write_time(cache.PathFor(key), past + std::chrono::hours(i));
+    }
+    WriteAll(t.path / "notes.txt", "kept");
+    fs::last_write_time(t.path / "notes.txt", past - std::chrono::hours(1));
+    ASSERT_TRUE(cache.Load("old0").has_value()); // the oldest, but used on this start
+
+    ASSERT_TRUE(cache.Store("new0", Sample()));
+    ASSERT_TRUE(cache.Store("new1", Sample()));
+    EXPECT_EQ(Files(t.path).size(), cap + 1);
+    EXPECT_TRUE(fs::exists(t.path / "notes.txt"));
+    EXPECT_TRUE(cache.Load("old0").has_value());
+    EXPECT_TRUE(cache.Load("new0").has_value() && cache.Load("new1").has_value());
+    EXPECT_FALSE(fs::exists(cache.PathFor("old1")));
+    EXPECT_FALSE(fs::exists(cache.PathFor("old2")));
+    EXPECT_TRUE(fs::exists(cache.PathFor("old3")));
 }
 
 TEST(ProgramCacheFiles, AFailedWriteLeavesThePreviousFile) {
