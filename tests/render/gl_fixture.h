@@ -13,6 +13,18 @@
 
 namespace eng::test {
 
+// A square quad in the z plane facing a camera that looks along +Z; size 2 fills an
+// orthographic view of size 1.
+inline MeshData Quad(float size = 1.0f, float z = 0.0f) {
+    MeshData q;
+    const float h = size * 0.5f;
+    q.positions = {{-h, -h, z}, {-h, h, z}, {h, h, z}, {h, -h, z}};
+    q.normals.assign(4, Vector3(0.0f, 0.0f, -1.0f));
+    q.uvs = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+    q.submeshes = {{0, 1, 2, 0, 2, 3}};
+    return q;
+}
+
 class GlTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -235,11 +235,7 @@ TEST_F(ProgramCacheGl, ProgramsLoadedFromDiskDrawLikeCompiledOnes) {
     // loads them: the second draws the same picture and writes nothing.
     const Color red(1.0f, 0.0f, 0.0f, 1.0f);
     auto draw = [&](Renderer& renderer) {
-        MeshData q;
-        q.positions = {{-1, -1, 0}, {-1, 1, 0}, {1, 1, 0}, {1, -1, 0}};
-        q.normals.assign(4, Vector3(0.0f, 0.0f, -1.0f));
-        q.submeshes = {{0, 1, 2, 0, 2, 3}};
-        MeshHandle mesh = renderer.CreateMesh(q);
+        MeshHandle mesh = renderer.CreateMesh(Quad(2.0f));
         MaterialHandle mat = renderer.CreateMaterial(renderer.FindShader(kShaderUnlit));
         renderer.SetColor(mat, PropertyToID("_Color"), red);
         Camera c;

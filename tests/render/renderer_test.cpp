@@ -10,17 +10,6 @@ namespace eng::test {
 
 namespace {
 
-// A unit quad in the z = 0 plane facing a camera that looks along +Z.
-MeshData Quad(float size = 1.0f, float z = 0.0f) {
-    MeshData q;
-    float h = size * 0.5f;
-    q.positions = {{-h, -h, z}, {-h, h, z}, {h, h, z}, {h, -h, z}};
-    q.normals.assign(4, Vector3(0.0f, 0.0f, -1.0f));
-    q.uvs = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
-    q.submeshes = {{0, 1, 2, 0, 2, 3}};
-    return q;
-}
-
 Camera FrontCamera(RenderTextureHandle target = {}) {
     Camera c;
     c.position = {0.0f, 0.0f, -3.0f};
@@ -324,6 +313,18 @@ protected:
         r().EndFrame();
         return r().ReadPixels(rt_);
     }
+    // A yellow quad submitted last frame, and a camera that sees it over blue: what a
+    // capture taken between frames shows.
+    Camera YellowQuadOverBlue() {
+        MaterialHandle mat = r().CreateMaterial(r().FindShader(kShaderUnlit));
+        r().SetColor(mat, color, Color(1, 1, 0, 1));
+        r().BeginFrame(16, 16, 0.0f);
+        r().Submit(DrawItem{.mesh = quad_, .material = mat});
+        r().EndFrame();
+        Camera cam = FrontCamera();
+        cam.clearColor = Color(0, 0, 1, 1);
+        return cam;
+    }
     void SetUp() override {
         GlTest::SetUp();
         if (!IsSkipped()) quad_ = r().CreateMesh(Quad(3.0f));
@@ -430,14 +431,8 @@ TEST_F(GlRenderer, ABrokenShaderDrawsMagentaAndReportsItsError) {
 }
 
 TEST_F(GlRenderer, CaptureRendersTheRetainedItemsIntoAPicture) {
-    MaterialHandle mat = r().CreateMaterial(r().FindShader(kShaderUnlit));
-    r().SetColor(mat, color, Color(1, 1, 0, 1));
-    r().BeginFrame(16, 16, 0.0f);
-    r().Submit(DrawItem{.mesh = quad_, .material = mat});
-    r().EndFrame();
     // Between frames: what was last submitted, seen through any camera.
-    Camera cam = FrontCamera();
-    cam.clearColor = Color(0, 0, 1, 1);
+    Camera cam = YellowQuadOverBlue();
     TextureHandle shot = r().Capture(cam, 40, 20);
     EXPECT_LE(ColorDistance(r().GetPixel(shot, 20, 10), Color(1, 1, 0)), 1);
     EXPECT_LE(ColorDistance(r().GetPixel(shot, 0, 0), Color(0, 0, 1)), 1);
@@ -447,13 +442,7 @@ TEST_F(GlRenderer, CaptureRendersTheRetainedItemsIntoAPicture) {
 
 // A picture kept on the GPU only still draws what was captured.
 TEST_F(GlRenderer, ADeviceOnlyCaptureDrawsWhatItSaw) {
-    MaterialHandle mat = r().CreateMaterial(r().FindShader(kShaderUnlit));
-    r().SetColor(mat, color, Color(1, 1, 0, 1));
-    r().BeginFrame(16, 16, 0.0f);
-    r().Submit(DrawItem{.mesh = quad_, .material = mat});
-    r().EndFrame();
-    Camera cam = FrontCamera();
-    cam.clearColor = Color(0, 0, 1, 1);
+    Camera cam = YellowQuadOverBlue();
     TextureHandle shot = r().Capture(cam, 40, 20, 4, /*keepPixels=*/false);
     ASSERT_TRUE(r().IsValid(shot));
     EXPECT_TRUE(r().GetTexturePixels(shot)->empty());
@@ -461,12 +450,7 @@ TEST_F(GlRenderer, ADeviceOnlyCaptureDrawsWhatItSaw) {
     MaterialHandle show = r().CreateMaterial(r().FindShader(kShaderUnlit));
     r().SetColor(show, color, Color::White());
     r().SetTexture(show, PropertyToID("_MainTex"), shot);
-    MeshData full;
-    full.positions = {{-1, -1, 0}, {-1, 1, 0}, {1, 1, 0}, {1, -1, 0}};
-    full.normals.assign(4, Vector3(0.0f, 0.0f, -1.0f));
-    full.uvs = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
-    full.submeshes = {{0, 1, 2, 0, 2, 3}};
-    MeshHandle screen = r().CreateMesh(full);
+    MeshHandle screen = r().CreateMesh(Quad(2.0f));
     Camera ortho = cam;
     ortho.orthographic = true;
     ortho.orthographicSize = 1.0f;
