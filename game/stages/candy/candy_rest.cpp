@@ -11,7 +11,7 @@ void CandyRest::FixedUpdate() {
         eng::Object::Destroy(this);
         return;
     }
-    if (glm::length(rb->velocity()) > CandySettle::kRestSpeed || glm::length(rb->angularVelocity()) > kRestSpin) {
+    if (CandySettle::Moving(gameObject()) || glm::length(rb->angularVelocity()) > kRestSpin) {
         _still = 0.0f;
         return;
     }
